@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a normal build with warnings as
+# errors, then the address and undefined-behaviour sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVKXX_WERROR=ON
+cmake --build build -j "$jobs"
+(cd build && ctest -j "$jobs" --output-on-failure --timeout 300)
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVKXX_WERROR=ON -DVKXX_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure --timeout 600)
