@@ -177,3 +177,19 @@ TEST(ProcessLog, WritesAfterTeardownDoNothing)
     EXPECT_EQ(text.find(u"after"), std::u16string::npos);
     ResetLogForTest();
 }
+
+TEST_F(LogFixture, BoxThatLogsAFailedWriteDoesNotRecurse)
+{
+    int boxes = 0;
+    auto old = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest&) {
+        ++boxes;
+        log.Write(0, u"from the box\n");   // fails again: not reported a second time
+        return platform::kIdOk;
+    });
+    log.Open(u"/dev/full");
+    const int afterOpen = boxes;
+    log.WriteNoStamp(0, u"x\n");
+    platform::SetMessageBoxSink(std::move(old));
+    EXPECT_GT(afterOpen, 0);
+    EXPECT_EQ(boxes, afterOpen + 1);
+}
