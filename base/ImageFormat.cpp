@@ -118,31 +118,40 @@ bool ReadBmpPixels(const uint8_t* data, size_t size, const BmpInfo& info, uint8_
     return true;
 }
 
-std::vector<uint8_t> MakeBmp24Bytes(int32_t width, int32_t height, const uint8_t* bgra)
+std::vector<uint8_t> MakeBmpBytes(int32_t width, int32_t height, int32_t bitCount, const uint8_t* pixels,
+                                  const uint32_t* palette)
 {
     std::vector<uint8_t> out;
-    if (width <= 0 || height <= 0 || !bgra) return out;
-    const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
+    if (width <= 0 || height <= 0 || !pixels || (bitCount != 8 && bitCount != 24 && bitCount != 32)) return out;
+    const size_t inBytes = bitCount == 8 ? 1 : 4;
+    const size_t outBytes = size_t(bitCount / 8);
+    const size_t rowBytes = (size_t(width) * outBytes + 3) & ~size_t(3);
     const uint64_t imageSize = uint64_t(rowBytes) * uint64_t(height);
-    if (imageSize > 0xFFFFFFFFu - kBmpHeaderSize) return out;
-    out.reserve(kBmpHeaderSize + imageSize);
+    const size_t pixelOffset = kBmpHeaderSize + (bitCount == 8 ? kGraphicsPaletteBytes : 0);
+    if (imageSize > 0xFFFFFFFFu - pixelOffset) return out;
+    out.reserve(pixelOffset + imageSize);
     out.push_back('B');
     out.push_back('M');
-    PutU32(out, uint32_t(kBmpHeaderSize + imageSize));
+    PutU32(out, uint32_t(pixelOffset + imageSize));
     PutU32(out, 0);
-    PutU32(out, uint32_t(kBmpHeaderSize));
+    PutU32(out, uint32_t(pixelOffset));
     PutU32(out, 40);
     PutU32(out, uint32_t(width));
     PutU32(out, uint32_t(height));
     PutU16(out, 1);
-    PutU16(out, 24);
+    PutU16(out, uint32_t(bitCount));
     PutU32(out, 0);
     PutU32(out, uint32_t(imageSize));
     for (int i = 0; i < 4; ++i) PutU32(out, 0);
+    if (bitCount == 8)
+        for (uint32_t i = 0; i < 256; ++i) PutU32(out, palette ? palette[i] : i * 0x010101u);
     for (size_t row = 0; row < size_t(height); ++row) {
-        const uint8_t* src = bgra + row * size_t(width) * 4;
-        for (size_t x = 0; x < size_t(width); ++x, src += 4) out.insert(out.end(), src, src + 3);
-        out.resize(kBmpHeaderSize + (row + 1) * rowBytes, 0);
+        const uint8_t* src = pixels + row * size_t(width) * inBytes;
+        for (size_t x = 0; x < size_t(width); ++x, src += inBytes) {
+            out.insert(out.end(), src, src + std::min<size_t>(outBytes, 3));
+            if (bitCount == 32) out.push_back(src[3] ^ 0xFF);
+        }
+        out.resize(pixelOffset + (row + 1) * rowBytes, 0);
     }
     return out;
 }

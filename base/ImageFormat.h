@@ -34,8 +34,16 @@ bool ParseBmpHeader(const uint8_t* data, size_t size, BmpInfo& info);
 bool ReadBmpPixels(const uint8_t* data, size_t size, const BmpInfo& info, uint8_t* out, size_t outBytes,
                    uint32_t* palette);
 
-// A 24-bit BMP of 32-bit B, G, R, A pixels (rows in memory order, alpha dropped).
-std::vector<uint8_t> MakeBmp24Bytes(int32_t width, int32_t height, const uint8_t* bgra);
+// A BMP of packed rows (kept in memory order). bitCount 24: from B, G, R, A
+// pixels, alpha dropped; 32: B, G, R, A with the fourth byte stored as 255
+// minus the alpha; 8: one byte per pixel with a 256-entry palette (grey
+// levels when palette is null). Empty for other bit counts or no pixels.
+std::vector<uint8_t> MakeBmpBytes(int32_t width, int32_t height, int32_t bitCount, const uint8_t* pixels,
+                                  const uint32_t* palette = nullptr);
+inline std::vector<uint8_t> MakeBmp24Bytes(int32_t width, int32_t height, const uint8_t* bgra)
+{
+    return MakeBmpBytes(width, height, 24, bgra);
+}
 
 // ---------------------------------------------------------------- VKS-Graphics
 
