@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <fontconfig/fontconfig.h>
@@ -431,6 +432,38 @@ bool LocateFace(std::u16string_view familyIn, FaceLocation& out)
     return ok;
 }
 
+namespace {
+
+class NoFont final : public Font {
+public:
+    const FontMetrics& Metrics() const override { return metrics_; }
+    const std::u16string& FaceName() const override { return name_; }
+    const std::u16string& FamilyUsed() const override { return name_; }
+    int32_t GetGlyphOutline(char16_t, GlyphFormat, GlyphMetrics&, uint32_t, void*, const GlyphMatrix&) override
+    {
+        return -1;
+    }
+
+private:
+    FontMetrics metrics_;
+    std::u16string name_;
+};
+
+} // namespace
+
+Font* StockFont()
+{
+    static NoFont stock;
+    return &stock;
+}
+
+Font* FontContext::Select(Font* font)
+{
+    Font* previous = selected_;
+    selected_ = font ? font : StockFont();
+    return previous;
+}
+
 std::unique_ptr<Font> CreateFont(const FontRequest& request)
 {
     FaceLocation where;
@@ -455,8 +488,11 @@ bool AddPrivateFontFile(std::u16string_view pathIn)
     file.path = path;
     const size_t dot = path.find_last_of(u'.');
     file.stem = dot == std::u16string::npos ? path : path.substr(0, dot);
-    file.native = ToNativePath(path);
     if (!FileExists(path)) return false;
+    // Absolute, so that the faces still open after the working folder changes.
+    std::error_code ec;
+    file.native = std::filesystem::absolute(ToNativePath(path), ec).string();
+    if (ec) return false;
     int32_t faces = 0;
     std::u16string first;
     {

@@ -72,6 +72,28 @@ public:
 // Makes a font; null when no face can be found or opened.
 std::unique_ptr<Font> CreateFont(const FontRequest& request);
 
+// The font a fresh context holds before any other is selected: it has no
+// glyphs (every query fails) and zero metrics.
+Font* StockFont();
+
+// A memory context for glyph queries: whichever font is selected into it
+// answers them. It starts with the stock font selected.
+class FontContext {
+public:
+    // Selects a font (null: the stock font); returns the one selected before.
+    Font* Select(Font* font);
+    Font* Selected() const { return selected_; }
+    const FontMetrics& TextMetrics() const { return selected_->Metrics(); }
+    int32_t GetGlyphOutline(char16_t c, GlyphFormat format, GlyphMetrics& metrics, uint32_t bufferSize, void* buffer,
+                            const GlyphMatrix& matrix) const
+    {
+        return selected_->GetGlyphOutline(c, format, metrics, bufferSize, buffer, matrix);
+    }
+
+private:
+    Font* selected_ = StockFont();
+};
+
 // Registers the faces of a font file for this process (engine path, relative to
 // the working folder). The faces are then found by their family names and by
 // the file's path with its extension removed. False when the file is not a font.

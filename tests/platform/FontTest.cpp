@@ -18,8 +18,8 @@ class FontFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = dir_ / u"VkxxTestFont.ttf";
-        ASSERT_TRUE(WriteTestFont(Utf8FromWide(path_)));
+        path_ = SharedTestFontFile();
+        ASSERT_FALSE(path_.empty());
         ASSERT_TRUE(AddPrivateFontFile(path_));
         font_ = Make();
         ASSERT_TRUE(font_);
@@ -47,7 +47,6 @@ protected:
         return f.GetGlyphOutline(c, fmt, gm, uint32_t(bits.size()), bits.data(), m);
     }
 
-    TempDir dir_;
     std::u16string path_;
     std::unique_ptr<Font> font_;   // 16 pixels to the em
     GlyphMetrics gm;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "base/Text.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -112,4 +113,14 @@ bool WriteTestFont(const std::string& nativePath, const TestFontSpec& spec)
     std::remove(scriptPath.c_str());
     if (rc != 0) std::fprintf(stderr, "WriteTestFont: python3 with fontTools failed (%d)\n", rc);
     return rc == 0;
+}
+
+const std::u16string& SharedTestFontFile()
+{
+    static TempDir dir;
+    static const std::u16string path = [] {
+        const std::u16string p = dir / u"VkxxTestFont.ttf";
+        return WriteTestFont(Utf8FromWide(p)) ? p : std::u16string();
+    }();
+    return path;
 }

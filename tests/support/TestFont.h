@@ -39,3 +39,7 @@ TestFontSpec DefaultTestFontSpec();
 // Writes the font to a native path; false (with the reason on stderr) when
 // python3 with fontTools is missing or fails.
 bool WriteTestFont(const std::string& nativePath, const TestFontSpec& spec = DefaultTestFontSpec());
+
+// The default font written once per test program (into a folder removed at
+// exit), engine path. Empty when it could not be written.
+const std::u16string& SharedTestFontFile();
