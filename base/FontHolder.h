@@ -72,3 +72,14 @@ bool GetGlyphMetricsScaled(const FontHolder* holder, char16_t c, GlyphMetrics& m
 // font of the system parameters, which put it in place). Not owned.
 FontHolder* GetDefaultFontHolder();
 void SetDefaultFontHolder(FontHolder* holder);
+
+// Private-use characters in engine text. U+E040..U+E0FF stand for
+// U+3040..U+30FF followed by the voiced mark U+309B.
+constexpr char16_t kVoicedMark = 0x309B;
+inline bool IsPrivateUseChar(char16_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+inline bool MapVoicedPrivateUse(char16_t& c)
+{
+    if (c < 0xE040 || c > 0xE0FF) return false;
+    c = char16_t(c - 0xE040 + 0x3040);
+    return true;
+}
