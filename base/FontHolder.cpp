@@ -10,11 +10,14 @@ namespace {
 // Face names hold at most 31 characters, as the system's font records do.
 constexpr size_t kFaceNameUnits = 31;
 
-std::unique_ptr<platform::Font> MakeFont(int32_t sizeInPoints, int32_t weight, std::u16string_view face)
+// A face name beginning with "@" turns the line (and so every font of the holder).
+int32_t EscapementFor(std::u16string_view face) { return !face.empty() && face[0] == u'@' ? 2700 : 0; }
+
+std::unique_ptr<platform::Font> MakeFont(int32_t sizeInPoints, int32_t weight, std::u16string_view face, int32_t escapement)
 {
     platform::FontRequest r;
     r.height = -MulDiv(sizeInPoints, 96, 72);
-    r.escapement = !face.empty() && face[0] == u'@' ? 2700 : 0;
+    r.escapement = escapement;
     r.weight = weight;
     r.face = std::u16string(face.substr(0, kFaceNameUnits));
     return platform::CreateFont(r);
@@ -48,7 +51,7 @@ bool FontHolder::Create(int32_t sizeInPoints, int32_t weight, const char16_t* fa
     if (sizeInPoints == 0 || weight == 0 || !faceName || !*faceName) return false;
 
     context_ = std::make_unique<platform::FontContext>();
-    faceFont_ = MakeFont(sizeInPoints, weight, faceName);
+    faceFont_ = MakeFont(sizeInPoints, weight, faceName, EscapementFor(faceName));
     if (!faceFont_) {
         Release();
         return false;
@@ -60,7 +63,7 @@ bool FontHolder::Create(int32_t sizeInPoints, int32_t weight, const char16_t* fa
 
     if (fontFile && *fontFile && platform::AddPrivateFontFile(fontFile)) {
         fontFile_ = fontFile;   // stored first so that a failure below unregisters it
-        privateFont_ = MakeFont(sizeInPoints, 0, PrivateFaceName(fontFile));
+        privateFont_ = MakeFont(sizeInPoints, 0, PrivateFaceName(fontFile), EscapementFor(faceName));
         if (!privateFont_) {
             Release();
             return false;

@@ -265,6 +265,12 @@ TEST_F(DIBTextTest, FourTimesGlyphGivesSeventeenCoverageLevels)
     EXPECT_EQ(Px(text, 104, 4), 0xFFFF0000u);
     EXPECT_EQ(Px(text, 115, 8), 0x7FFF0000u);    // 8 of 16 bits
     EXPECT_EQ(Px(text, 115, 15), 0x3FFF0000u);   // 4 of 16
+    // A blank after a glyph draws nothing from the glyph left in the buffer.
+    text.Clear();
+    text.edge = 1;
+    ASSERT_TRUE(text.DrawChar(0, 0, u' '));
+    ASSERT_TRUE(text.DrawChar(20, 0, u'　'));
+    EXPECT_EQ(Inked(text), DIBRect{});
 }
 
 TEST_F(DIBTextTest, EdgeMakesGlyphOpaqueAndRingsItShadowAddsAlpha)

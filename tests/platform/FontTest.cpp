@@ -129,6 +129,20 @@ TEST_F(FontFixture, ScalingMatrixScalesBoxAndAdvance)
     ExpectGlyph(gm, 18, 18, 3, 18, 24, 0);
 }
 
+TEST_F(FontFixture, BoldOnARegularFaceIsEmboldened)
+{
+    FontRequest r;
+    r.height = -16;
+    r.face = u"VkxxTestFont";
+    r.weight = 700;
+    auto bold = CreateFont(r);
+    ASSERT_TRUE(bold);
+    ASSERT_GT(Query(*bold, u'A', GlyphFormat::Gray8, gm, bits), 0);
+    EXPECT_GT(gm.blackBoxX, 12u);
+    EXPECT_GT(gm.blackBoxY, 12u);
+    EXPECT_EQ(gm.cellIncX, 17);
+}
+
 TEST_F(FontFixture, BlankGlyphNeedsNoBytes)
 {
     Font* f = font_.get();
