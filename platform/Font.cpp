@@ -6,15 +6,18 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include "base/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/VerticalGlyphs.h"
 
 namespace platform {
 
@@ -225,6 +228,7 @@ public:
         const int32_t weight = request.weight == 0 ? 400 : request.weight;
         const int32_t faceWeight = (os2 && os2->version != 0xFFFF) ? os2->usWeightClass : 400;
         embolden_ = weight >= 600 && faceWeight < 600;
+        if (vertical_) LoadVerticalAlternates();
         return true;
     }
 
@@ -254,6 +258,15 @@ public:
     }
 
 private:
+    void LoadVerticalAlternates()
+    {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face_, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) return;
+        std::vector<uint8_t> table(length);
+        if (FT_Load_Sfnt_Table(face_, TTAG_GSUB, 0, table.data(), &length) != 0) return;
+        verticalAlternates_ = ReadVerticalSubstitutions(table.data(), table.size());
+    }
+
     static bool SameMatrix(const GlyphMatrix& a, const GlyphMatrix& b)
     {
         return a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22;
@@ -261,12 +274,20 @@ private:
 
     bool Render(char16_t c, GlyphFormat format, const GlyphMatrix& user)
     {
-        const FT_UInt index = FT_Get_Char_Index(face_, c);
+        FT_UInt index = FT_Get_Char_Index(face_, c);
         // The line's rotation (escapement); in an "@" face the wide characters
-        // are turned back upright and moved so that they fill the column the
-        // rotated line gives them.
+        // and those with a vertical alternate are set upright, moved so that
+        // they fill the column the rotated line gives them.
+        bool upright = vertical_ && IsUprightInColumn(c);
+        if (vertical_) {
+            const auto alt = verticalAlternates_.find(index);
+            if (alt != verticalAlternates_.end() && alt->second < FT_UInt(face_->num_glyphs)) {
+                index = alt->second;
+                upright = true;
+            }
+        }
         double co = 1, si = 0, tx = 0, ty = 0;
-        if (vertical_ && IsUprightInColumn(c)) {
+        if (upright) {
             tx = -metrics_.descent;
             ty = -metrics_.ascent;
         } else {
@@ -292,7 +313,7 @@ private:
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
 
         FT_Vector advance = slot->advance;
-        if (vertical_ && IsUprightInColumn(c) && escapement_ != 0) {
+        if (upright && escapement_ != 0) {
             // The advance still runs along the rotated line.
             double ec = 1, es = 0;
             RotationOf(escapement_, ec, es);
@@ -374,6 +395,7 @@ private:
     int32_t escapement_ = 0;
     bool vertical_ = false;
     bool embolden_ = false;
+    std::unordered_map<uint32_t, uint32_t> verticalAlternates_;   // "@" faces
 
     // The last glyph, so that the size query and the bitmap query render once.
     bool cached_ = false;

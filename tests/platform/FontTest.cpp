@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Text.h"
 #include "platform/Font.h"
+#include "platform/VerticalGlyphs.h"
 #include "support/TestFont.h"
 #include "support/TestSupport.h"
 
@@ -206,4 +208,91 @@ TEST(Font, WindowsFacesFallBackToAnInstalledJapaneseFace)
     EXPECT_GT(gm.blackBoxY, 10u);
     EXPECT_GT(f->Metrics().ascent, 0);
     EXPECT_GT(f->Metrics().descent, 0);
+}
+
+TEST(Font, AtFacesUseTheVerticalAlternates)
+{
+    TempDir dir;
+    TestFontSpec spec = DefaultTestFontSpec();
+    spec.family = "VkxxVertical";
+    spec.features = "languagesystem DFLT dflt;\nfeature vert { sub u3041 by u3042; sub u0069 by u3041; } vert;\n";
+    const std::u16string path = dir / u"VkxxVertical.ttf";
+    ASSERT_TRUE(WriteTestFont(Utf8FromWide(path), spec));
+    ASSERT_TRUE(AddPrivateFontFile(path));
+    FontRequest r;
+    r.height = -16;
+    r.face = u"@VkxxVertical";
+    r.escapement = 2700;
+    auto vertical = CreateFont(r);
+    r.face = u"VkxxVertical";
+    r.escapement = 0;
+    auto horizontal = CreateFont(r);
+    ASSERT_TRUE(vertical && horizontal);
+    GlyphMetrics gm;
+    // "ぁ" becomes "あ" (x 0..8, y 0..16), upright, moved by (-2, -14).
+    vertical->GetGlyphOutline(u'ぁ', GlyphFormat::Gray8, gm, 0, nullptr, GlyphMatrix{});
+    ExpectGlyph(gm, 8, 16, -2, 2, 0, -16);
+    // "i" has an alternate too, so it stands upright as "ぁ" instead of lying down.
+    vertical->GetGlyphOutline(u'i', GlyphFormat::Gray8, gm, 0, nullptr, GlyphMatrix{});
+    ExpectGlyph(gm, 8, 8, 0, -6, 0, -16);
+    // Without "@" nothing is substituted.
+    horizontal->GetGlyphOutline(u'ぁ', GlyphFormat::Gray8, gm, 0, nullptr, GlyphMatrix{});
+    ExpectGlyph(gm, 8, 8, 2, 8, 16, 0);
+    RemovePrivateFontFile(path);
+}
+
+namespace {
+
+// A big-endian table builder for the substitution reader.
+struct BigEndian {
+    std::vector<uint8_t> bytes;
+    BigEndian& U16(uint32_t v)
+    {
+        bytes.push_back(uint8_t(v >> 8));
+        bytes.push_back(uint8_t(v));
+        return *this;
+    }
+    BigEndian& Tag(const char* t)
+    {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(t[i]));
+        return *this;
+    }
+};
+
+std::vector<uint8_t> SmallGsub(const char* tag, uint32_t lookupType)
+{
+    BigEndian b;
+    b.U16(1).U16(0).U16(0).U16(10).U16(24);                  // header: features at 10, lookups at 24
+    b.U16(1).Tag(tag).U16(8);                                // one feature record
+    b.U16(0).U16(1).U16(0);                                  // the feature: lookup 0
+    b.U16(1).U16(4);                                         // one lookup at 28
+    b.U16(lookupType).U16(0).U16(1).U16(8);                  // one subtable at 36
+    b.U16(2).U16(10).U16(2).U16(50).U16(51);                 // format 2: coverage at 46
+    b.U16(1).U16(2).U16(5).U16(6);                           // glyphs 5 and 6
+    return b.bytes;
+}
+
+} // namespace
+
+TEST(Font, VerticalSubstitutionsSurviveDamagedTables)
+{
+    using Map = std::unordered_map<uint32_t, uint32_t>;
+    const std::vector<uint8_t> good = SmallGsub("vert", 1);
+    const Map full = ReadVerticalSubstitutions(good.data(), good.size());
+    EXPECT_EQ(full, (Map{{5, 50}, {6, 51}}));
+    EXPECT_TRUE(ReadVerticalSubstitutions(SmallGsub("liga", 1).data(), good.size()).empty());
+    EXPECT_TRUE(ReadVerticalSubstitutions(SmallGsub("vert", 4).data(), good.size()).empty());
+    EXPECT_TRUE(ReadVerticalSubstitutions(nullptr, 100).empty());
+    // Every truncation gives a part of the map, never a read past the end.
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + ptrdiff_t(n));
+        for (const auto& [from, to] : ReadVerticalSubstitutions(cut.data(), cut.size())) {
+            ASSERT_TRUE(full.count(from)) << n;
+            EXPECT_EQ(full.at(from), to) << n;
+        }
+    }
+    // Offsets that point far outside.
+    std::vector<uint8_t> bad = good;
+    bad[9] = 0xF0;
+    EXPECT_TRUE(ReadVerticalSubstitutions(bad.data(), bad.size()).empty());
 }

@@ -46,6 +46,8 @@ fb.setupOS2(sTypoAscender=spec["ascent"], sTypoDescender=-spec["descent"], sTypo
             usWinAscent=spec["ascent"], usWinDescent=spec["descent"], usWeightClass=spec["weight"],
             xAvgCharWidth=spec["upem"] // 2)
 fb.setupPost()
+if spec["features"]:
+    fb.addOpenTypeFeatures(spec["features"])
 fb.save(out)
 )PY";
 
@@ -63,6 +65,10 @@ std::string JsonString(const std::string& s)
 {
     std::string r = "\"";
     for (char c : s) {
+        if (c == '\n') {
+            r += "\\n";
+            continue;
+        }
         if (c == '"' || c == '\\') r += '\\';
         r += c;
     }
@@ -92,7 +98,8 @@ bool WriteTestFont(const std::string& nativePath, const TestFontSpec& spec)
 {
     std::ostringstream json;
     json << "{\"upem\":" << spec.unitsPerEm << ",\"ascent\":" << spec.ascent << ",\"descent\":" << spec.descent
-         << ",\"weight\":" << spec.weightClass << ",\"family\":" << JsonString(spec.family) << ",\"glyphs\":[";
+         << ",\"weight\":" << spec.weightClass << ",\"family\":" << JsonString(spec.family)
+         << ",\"features\":" << JsonString(spec.features) << ",\"glyphs\":[";
     for (size_t i = 0; i < spec.glyphs.size(); ++i) {
         const TestGlyph& g = spec.glyphs[i];
         json << (i ? "," : "") << "{\"code\":" << uint32_t(g.code) << ",\"advance\":" << g.advance << ",\"rects\":[";

@@ -23,6 +23,9 @@ struct TestFontSpec {
     int32_t descent = 8;      // OS/2 win descent and -hhea descender
     int32_t weightClass = 400;
     std::vector<TestGlyph> glyphs;
+    // OpenType feature text compiled into the font (glyphs are named
+    // "u" and four hex digits, such as "u3041"); empty: none.
+    std::string features;
 };
 
 // The default glyph set (units per em 64, ascent 56, descent 8):
