@@ -317,3 +317,36 @@ TEST_F(GameFolder, TheProcessWideManagerScansOnFirstUse)
     EXPECT_NE(GetResourceManager().Search(ResourceCategory::Embed, u"extra"), nullptr);
     ProcessWide<CResourceManager>::Reset();
 }
+
+TEST_F(GameFolder, HostileEntriesAreSkippedWithAWarning)
+{
+    Write(u"graphics.vka", ArchiveBytes(1, {{"ok.png", "fine"},
+                                            {"past.png", "x", 16u, 1000u},
+                                            {"wrap.png", "", 0xFFFFFFF0u, 0x20u},
+                                            {"far.link", "", 0x7FFFFFFFu, 4u}}));
+    auto unterminated = ArchiveBytes(3, {{"good.ogg", "g"}, {"open.ogg", "o"}});
+    unterminated.pop_back();
+    Write(u"se.vka", unterminated);
+    CResourceManager m;
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Graphics)), Strings{u"ok"});
+    EXPECT_TRUE(m.Index(ResourceCategory::Graphics).LinkPool().empty());
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Se)), Strings{u"good"});
+    for (const char16_t* line : {
+             u"CArchiveIndex::MakeIndex_vka : エントリの範囲がファイルを越えています ： past.png\t[graphics.vka]\n",
+             u"CArchiveIndex::MakeIndex_vka : エントリの範囲がファイルを越えています ： wrap.png\t[graphics.vka]\n",
+             u"CArchiveIndex::MakeIndex_vka : エントリの範囲がファイルを越えています ： far.link\t[graphics.vka]\n",
+             u"CArchiveIndex::MakeIndex_vka : エントリ名が読めません ： se.vka\t[1]\n",
+         }) {
+        EXPECT_TRUE(Logged(line)) << Utf8FromWide(line);
+    }
+}
+
+TEST_F(GameFolder, UnreadableArchivesAreSkippedSilently)
+{
+    Write(u"graphics.vka", "not an archive at all");
+    Write(u"graphics2.vka", "VKArc");
+    Write(u"graphics3.mod", ArchiveBytes(2, {{"c.png", "c"}}));
+    CResourceManager m;
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Graphics)), Strings{u"c"});
+    EXPECT_FALSE(Logged(u"graphics.vka"));
+}
