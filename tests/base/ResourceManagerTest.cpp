@@ -350,3 +350,45 @@ TEST_F(GameFolder, UnreadableArchivesAreSkippedSilently)
     EXPECT_EQ(Names(m.Index(ResourceCategory::Graphics)), Strings{u"c"});
     EXPECT_FALSE(Logged(u"graphics.vka"));
 }
+
+TEST_F(GameFolder, EdgeCasesOfOneGameFolder)
+{
+    Write(u"graphics.vka", ArchiveBytes(2, {{"bg01.png", "packed"}, {"a.b.png", "ab-packed"}, {"zero.png", "z", 0u, 1u},
+                                            {"Case.png", "upper"}}));
+    // Chains whose target sorts after ("l1" -> "l2") and before ("m2" -> "m1") the link.
+    WriteAll({{u"graphics/bg01.bmp", "loose"}, {u"graphics/sub/a.b.png", "ab-loose"}, {u"graphics/case.png", "lower"},
+              {u"graphics/x.link", "bg01\r\n"}, {u"graphics/empty.link", ""}, {u"graphics/blank.link", " \r\n\t"},
+              {u"graphics/l1.link", "l2"}, {u"graphics/l2.link", "bg01"}, {u"graphics/m2.link", "m1"},
+              {u"graphics/m1.link", "bg01"}});
+    CResourceManager m;
+    struct Case {
+        const char16_t* name;
+        const char* bytes;   // null: not indexed
+    } cases[] = {
+        {u"bg01", "loose"},   {u"a.b", "ab-loose"}, {u"a", "ab-packed"}, {u"x", "loose"},
+        {u"Case", "upper"},   {u"case", "lower"},   {u"CASE", nullptr},  {u"zero", nullptr},
+        {u"l1", "loose"},     {u"m2", "loose"},     {u"empty", nullptr}, {u"blank", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8FromWide(c.name));
+        if (c.bytes) {
+            EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, c.name), c.bytes);
+        } else {
+            EXPECT_EQ(FindResourceEntry(m.Index(ResourceCategory::Graphics), c.name), nullptr);
+        }
+    }
+    EXPECT_EQ(m.Index(ResourceCategory::Graphics).LinkPool(),
+              (CArchiveIndex::LinkMap{{u"blank", u""}, {u"empty", u""}}));
+    EXPECT_TRUE(Logged(u"CArchiveIndex::MakeIndex_dir : 既に登録されたファイルです ： bg01\t[graphics.vka -> graphics/bg01.bmp]\n"));
+}
+
+TEST_F(GameFolder, LinksReplacingNamesAreLogged)
+{
+    WriteAll({{u"bgs/rain.ogg", "rain"}, {u"bgs/a/x.link", "first"}, {u"bgs/b/x.link", "rain"}, {u"bgs/wind.ogg", "wind"},
+              {u"bgs/wind.link", "rain"}});
+    CResourceManager m;
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"x"), "rain");
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"wind"), "rain");
+    EXPECT_TRUE(Logged(u"CArchiveIndex::RegisterLinkPool : 既に登録されたLinkファイルです ： x\t[first -> rain]\n"));
+    EXPECT_TRUE(Logged(u"CArchiveIndex::LinkageData : 既に登録されたファイルです ： wind\t[bgs/wind.ogg -> bgs/rain.ogg]\n"));
+}
