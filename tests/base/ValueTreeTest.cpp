@@ -146,7 +146,18 @@ TEST(ValueTree, LoadResourceKeepsOrReplacesTheTree)
     // A failed parse leaves no tree; a good document afterwards works.
     EXPECT_FALSE(doc.LoadResource(u"bad.txt"));
     EXPECT_EQ(doc.root, nullptr);
-    EXPECT_FALSE(doc.LoadResource(u"deep.txt"));
+    {
+        // A document nested too deeply fails with a log line.
+        const std::u16string logPath = dir / u"vkxx.log";
+        GetLog()->Open(logPath.c_str());
+        GetLog()->SetLevel(1);
+        EXPECT_FALSE(doc.LoadResource(u"deep.txt"));
+        const auto bytes = ReadBytes(logPath);
+        std::u16string text;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+        EXPECT_NE(text.find(u"ValueDocument::LoadResource : 入れ子が深すぎます : deep.txt\n"), std::u16string::npos);
+        ResetLogForTest();
+    }
     ASSERT_TRUE(doc.LoadResource(u"GOOD.TXT"));   // names match without regard to case
     EXPECT_TRUE(doc.LoadResource(u"nul.txt"));
 }
