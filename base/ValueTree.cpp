@@ -8,8 +8,8 @@
 
 #include "base/Log.h"
 #include "base/Number.h"
+#include "base/ResourceManager.h"
 #include "base/Text.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -64,17 +64,13 @@ int32_t AppendValueChildAfter(ValueNode* node, ValueNode* parent, ValueNode*& la
     return 0;
 }
 
-// Reads the named document from the anm resources into bytes with one 0 byte
-// appended. Until the resource manager is wired in, a document is a file
-// relative to the working folder; the name must stay inside it.
+// Reads the named document of the anm resources into bytes with one 0 byte
+// appended.
 bool ReadDocumentResource(const char16_t* name, std::vector<uint8_t>& out)
 {
-    if (!name) return false;
-    const std::u16string_view view(name);
-    if (!platform::IsSafeRelativeName(view)) return false;
-    if (!platform::ReadWholeFile(view, out)) return false;
-    out.push_back(0);
-    return true;
+    int64_t size = 0;
+    ResourceHandle handle = GetResourceManager().GetHandle(name, size);
+    return ReadHandleToBuffer(handle, size, out);
 }
 
 // The document parser: one pass over the text, building nodes as it goes.
