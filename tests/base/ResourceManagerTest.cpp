@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "base/ArchiveBytes.h"
 #include "base/Log.h"
@@ -391,4 +392,14 @@ TEST_F(GameFolder, LinksReplacingNamesAreLogged)
     EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"wind"), "rain");
     EXPECT_TRUE(Logged(u"CArchiveIndex::RegisterLinkPool : 既に登録されたLinkファイルです ： x\t[first -> rain]\n"));
     EXPECT_TRUE(Logged(u"CArchiveIndex::LinkageData : 既に登録されたファイルです ： wind\t[bgs/wind.ogg -> bgs/rain.ogg]\n"));
+}
+
+TEST_F(GameFolder, PipesAreNotOpened)
+{
+    Write(u"se/ok.ogg", "ok");
+    ASSERT_EQ(::mkfifo((game.native() + "/se.vka").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((game.native() + "/se/pipe.link").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((game.native() + "/se/pipe.ogg").c_str(), 0600), 0);
+    CResourceManager m;
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Se)), Strings{u"ok"});
 }
