@@ -159,6 +159,7 @@ bool LoadGlyphTextLayout(const ValueNode* node, GlyphTextLayout& layout)
 bool MeasureGlyphText(const GlyphTextLayout& layout, int32_t& width, int32_t& height)
 {
     if (!layout.font || !layout.text) return false;
+    layout.font->SelectFaceFont();   // a text image may have left the private font selected
     const int32_t linePitch = layout.linePitch ? layout.linePitch : layout.font->Metrics().height;
     int32_t run = 0, longest = 0, count = 1;   // a line's (or column's) length, the longest, lines (or columns)
     WalkGlyphText(

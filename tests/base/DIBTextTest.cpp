@@ -306,8 +306,10 @@ TEST_F(DIBTextTest, PrivateUseCharactersMapOrAreRejected)
     TempDir dir;
     TestFontSpec spec = DefaultTestFontSpec();
     spec.family = "VkxxSpecial";
-    for (TestGlyph& g : spec.glyphs)
+    for (TestGlyph& g : spec.glyphs) {
         if (g.code == 0x3042) g.rects = {{32, 0, 64, 32}};
+        if (g.code == u'A') g.advance = 40;   // 10 pixels: tells the private font from the face
+    }
     ASSERT_TRUE(WriteTestFont(dir.native() + "/VkxxSpecial.ttf", spec));
     ScopedCurrentDir cwd(dir.path());
     FontHolder special;
@@ -317,6 +319,14 @@ TEST_F(DIBTextTest, PrivateUseCharactersMapOrAreRejected)
     ASSERT_TRUE(t.DrawChar(0, 0, 0xE000));   // the private "あ": x 32..64, y 0..32 at 4x
     EXPECT_TRUE(special.PrivateSelected());
     EXPECT_EQ(Inked(t), (DIBRect{10, 7, 8, 8}));
+    // Glyph text on the same holder goes back to the face font.
+    GlyphTextLayout label;
+    label.font = &special;
+    label.text = u"A";
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(MeasureGlyphText(label, w, h));
+    EXPECT_EQ(w, 16);
+    ASSERT_TRUE(t.DrawChar(0, 0, 0xE000));
     t.Clear();
     ASSERT_TRUE(t.DrawChar(0, 0, u'あ'));     // the face's own: x 0..32, y 0..64
     EXPECT_FALSE(special.PrivateSelected());
