@@ -276,11 +276,18 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
     PutU32(out, 0);
     size_t p = 0;
     while (p < count) {
+        // A match counts from 4 samples and must be strictly longer than the
+        // best so far; a match is never longer than its distance. Candidates
+        // that cannot reach that length are skipped by testing its last sample
+        // first, which leaves the choice exactly as a full search makes it.
         size_t bestLength = 0, bestDistance = 0;
-        for (size_t dist = 1; dist <= 254 && dist <= p; ++dist) {
+        for (size_t dist = 4; dist <= 254 && dist <= p; ++dist) {
+            const size_t need = std::max<size_t>(bestLength + 1, 4);
+            if (p + need > count) break;
+            if (dist < need || d[p + need - 1] != d[p + need - 1 - dist]) continue;
             size_t length = 0;
             while (length < dist && p + length < count && d[p + length] == d[p + length - dist]) ++length;
-            if (length >= 4 && length > bestLength) {
+            if (length >= need) {
                 bestLength = length;
                 bestDistance = dist;
             }

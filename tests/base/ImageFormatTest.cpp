@@ -164,6 +164,55 @@ TEST(ImageFormatLZ, DecoderRejectsBadStreams)
     for (const auto& c : cases) EXPECT_EQ(DecodePlaneLZ(c.stream.data(), c.stream.size(), out.data(), 16, 1), 0u) << c.what;
 }
 
+// The encoder's rules written out plainly: every distance, every length.
+Bytes ReferenceLZ(const Bytes& samples)
+{
+    Bytes d(samples.size());
+    for (size_t i = 0; i < d.size(); ++i) d[i] = uint8_t(samples[i] - (i ? samples[i - 1] : 0));
+    size_t freq[256] = {};
+    for (uint8_t v : d) ++freq[v];
+    uint8_t escape = 0;
+    for (int v = 1; v < 256; ++v)
+        if (freq[v] < freq[escape]) escape = uint8_t(v);
+    Bytes tokens;
+    for (size_t p = 0; p < d.size();) {
+        size_t best = 0, bestDist = 0;
+        for (size_t dist = 1; dist <= 254 && dist <= p; ++dist) {
+            size_t n = 0;
+            while (n < dist && p + n < d.size() && d[p + n] == d[p + n - dist]) ++n;
+            if (n >= 4 && n > best) {
+                best = n;
+                bestDist = dist;
+            }
+        }
+        if (best) {
+            tokens.insert(tokens.end(), {escape, uint8_t(bestDist >= escape ? bestDist + 1 : bestDist), uint8_t(best)});
+            p += best;
+        } else {
+            tokens.push_back(d[p]);
+            if (d[p] == escape) tokens.push_back(escape);
+            ++p;
+        }
+    }
+    return LZStream(escape, tokens);
+}
+
+TEST(ImageFormatLZ, EncoderMatchesItsRulesOnManyPlanes)
+{
+    uint32_t seed = 7;
+    for (int round = 0; round < 40; ++round) {
+        Bytes plane(size_t(50 + round * 37));
+        const uint32_t alphabet = 1u + uint32_t(round % 6) * (round % 3 ? 1u : 50u);
+        for (size_t i = 0; i < plane.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Runs, repeats at many distances and noise.
+            const uint32_t r = seed >> 16;
+            plane[i] = r % 4 == 0 && i >= 9 ? plane[i - 1 - r % 9] : uint8_t(r % alphabet);
+        }
+        EXPECT_EQ(EncodeLZ(plane), ReferenceLZ(plane)) << "round " << round;
+    }
+}
+
 TEST(ImageFormatLZ, RoundTripsPictureLikePlanes)
 {
     Bytes plane;
