@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "base/Digest.h"
 #include "base/Log.h"
 #include "base/Text.h"
 #include "core/ScriptDatabase.h"
@@ -926,4 +927,14 @@ std::vector<uint8_t> CScript::StoredCodeBytes() const
     if (complemented_)
         for (auto& b : bytes) b = uint8_t(~b);
     return bytes;
+}
+
+bool CScript::CodeDigest(char* out) const
+{
+    if (!IsLoaded()) return false;
+    const auto bytes = StoredCodeBytes();
+    Md5 md5;
+    md5.Update(bytes.data(), bytes.size());
+    WriteDigestHex(md5.Finish(), out);
+    return true;
 }

@@ -141,6 +141,10 @@ public:
     // the script digest.
     std::vector<uint8_t> StoredCodeBytes() const;
     bool WasComplemented() const { return complemented_; }
+    int32_t CodeOffset() const { return codeOffset_; }
+    // The script digest: MD5 of the stored code bytes as 32 lower-case
+    // hexadecimal characters (no terminator); false when nothing is loaded.
+    bool CodeDigest(char* out) const;
 
     // Argument i (1, 2, ...) of a core opcode: local slot frame base + i; 0 outside.
     int32_t Argument(int32_t i) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/Digest.h"
 #include "base/Log.h"
 #include "core/FakeScriptDb.h"
 #include "core/Script.h"
@@ -250,6 +251,14 @@ TEST_F(ScriptTest, HostileHeadersAreRefused)
         b.bytes(good).patch32(m.at, m.value);
         CScript s;
         EXPECT_FALSE(s.InitFromBytes(b.take())) << "offset " << m.at;
+    }
+    // Register keys that end exactly at the end of the file load; one more does not.
+    const uint32_t fit = uint32_t(good.size() - 168) / 8;
+    for (uint32_t n : {fit, fit + 1}) {
+        ByteBuilder b;
+        b.bytes(good).patch32(40, n);
+        CScript s;
+        EXPECT_EQ(s.InitFromBytes(b.take()), n == fit) << n;
     }
     // A text that starts in the last byte, or runs to the end of the file
     // without its terminator.
@@ -555,7 +564,13 @@ TEST_F(ScriptTest, InitReadsTheFileInTheWorkingFolder)
     ScopedCurrentDir cd(dir.path());
     CScript missing;
     EXPECT_FALSE(missing.Init());
-    dir.Write(u"vkxx.dat", Assemble("boot:\n yield\n", true));
+    dir.Write(u"vkxx.dat", Assemble("boot:\n msg \"x\"\n yield\n", true));
     ASSERT_TRUE(script.Init());
-    EXPECT_EQ(Fetch(script), 65);
+    EXPECT_EQ(Fetch(script), 29);
+    // The digest is the one of the code range as stored in the file.
+    char fromFile[32], fromMachine[32];
+    ASSERT_TRUE(DigestScriptRange(script.CodeSize(), fromFile, script.CodeOffset()));
+    ASSERT_TRUE(script.CodeDigest(fromMachine));
+    EXPECT_EQ(std::string(fromFile, 32), std::string(fromMachine, 32));
+    EXPECT_FALSE(missing.CodeDigest(fromMachine));
 }
