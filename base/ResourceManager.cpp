@@ -57,6 +57,8 @@ void CArchiveIndex::Store(const char16_t* format, const std::u16string& name, Re
 
 void CArchiveIndex::MakeIndex_vka(const std::u16string& archivePath)
 {
+    // Only regular files: opening a pipe would block the scan.
+    if (!platform::FileExists(archivePath)) return;
     std::unique_ptr<IVKAIndex> reader;
     CreateArchiveIndex(reader, DetectArchiveVersion(archivePath));
     if (!reader) return;
@@ -101,7 +103,7 @@ void CArchiveIndex::MakeIndex_dir(const std::u16string& folder)
             if (!e.isSymbolicLink) MakeIndex_dir(full);
             continue;
         }
-        // Only regular files: a pipe or device would block the reader.
+        // Only regular files: opening a pipe would block the reader.
         if (!platform::FileExists(full)) continue;
         // Loose files lose only their last extension.
         const size_t dot = e.name.rfind(u'.');

@@ -58,7 +58,8 @@ const ResourceEntry* FindResourceEntry(const CArchiveIndex& index, const char16_
 
 // A file handle over one resource: reads, seeks and tells are bounded to the
 // entry's own range, so no reader can run into the next stored file.
-// Positions are relative to the start of the entry. Move-only.
+// Positions are relative to the start of the entry. Move-only; each handle has
+// its own file, so handles on different threads do not disturb each other.
 class ResourceHandle {
 public:
     ResourceHandle() = default;
