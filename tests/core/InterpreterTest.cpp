@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Text.h"
+#include "base/ValueTree.h"
 #include "core/FakeScriptDb.h"
 #include "core/Interpreter.h"
 #include "core/Script.h"
@@ -142,4 +143,41 @@ TEST_F(InterpreterTest, DirectEvaluationAndCache)
     EXPECT_EQ(cache.Find(3), p);
     interpreter.Run(cache.Find(3));
     EXPECT_EQ(Var(u"@a"), 6);
+}
+
+TEST(ValueTreeScriptDatabase, TablesOfTheDocumentBindAndCompile)
+{
+    MessageBoxRecorder boxes;
+    ValueDocument doc;
+    ASSERT_TRUE(doc.LoadText("{ common: { t1: { name: \"other\" data: [[5]] }\n"
+                             "  t2: { name: \"tbl\" x: [\"a\" \"b\"] y: [\"p\" \"q\"] data: [[1 2] [3 4]] } }\n"
+                             "  private: { t: { name: \"tbl\" x: [] y: [] data: [[9 \"text\"]] } } }"));
+    ValueTreeScriptDatabase db(doc.Root());
+    IScriptDbTable* t = db.FindTable("common", "tbl");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t, db.FindTable("common", "tbl"));
+    EXPECT_EQ(t->NamePosition('y', "q"), 1);
+    EXPECT_EQ(t->NamePosition('x', "q"), -1);
+    ASSERT_NE(t->Cell(1, 0), nullptr);
+    EXPECT_EQ(*t->Cell(1, 0), 3.0);
+    EXPECT_EQ(t->Cell(2, 0), nullptr);
+    IScriptDbTable* p = db.FindTable("private", "tbl");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Cell(0, 1), nullptr);   // not a number
+    EXPECT_EQ(db.FindTable("private", "nope"), nullptr);
+    EXPECT_EQ(db.FindTable("none", "tbl"), nullptr);
+
+    CScript script;
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(AssembleScript("boot:\n inc t1 $@tbl[\"b\",1]\n yield\n", image, error)) << error;
+    ASSERT_TRUE(script.InitFromBytes(image));
+    script.BindDbCells(&db);
+    const uint8_t* operands;
+    EXPECT_EQ(script.Fetch(&operands), 65);
+    EXPECT_EQ(*t->Cell(1, 1), 5.0);
+    UInterpreter interpreter;
+    interpreter.Attach(&script, &db);
+    auto program = interpreter.Compile(u"$@tbl['b', 'q'] * 2");
+    EXPECT_EQ(interpreter.Run(program.get()), 10);
 }
