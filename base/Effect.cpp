@@ -71,7 +71,8 @@ CEffect::CEffect(int height, int width)
     spanMax_.assign(size_t(height_), 0);
     tilePositions_.assign(size_t(tileDiagonals_) * kBlockSize * kBlockSize * 2, 0);
     tileAngles_.assign(size_t(tileDiagonals_), 0.0f);
-    blurSums_.assign(size_t(width_) * 3, 0);
+    blurSums_.assign(size_t(width_) * 4, 0);
+    blurPrefix_.assign(size_t(width_) + 1, BlurQuad{});
 }
 
 CEffect::~CEffect() = default;
@@ -103,6 +104,32 @@ bool CEffect::Crossfade(uint32_t* dst, const uint32_t* first, const uint32_t* se
     return true;
 }
 
+namespace {
+
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef uint16_t Sums8 __attribute__((vector_size(16)));
+typedef uint16_t Sums4 __attribute__((vector_size(8)));
+typedef uint32_t Quad __attribute__((vector_size(16)));
+
+// sums[k] += bytes[k] (or -= when subtracting) along a row, 8 at a time.
+// A window of up to 14 rows of bytes fits 16 bits.
+void AccumulateRow(uint16_t* sums, const uint8_t* bytes, size_t count, bool subtract)
+{
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        Bytes8 b;
+        Sums8 v;
+        std::memcpy(&b, bytes + k, 8);
+        std::memcpy(&v, sums + k, 16);
+        const Sums8 w = __builtin_convertvector(b, Sums8);
+        v = subtract ? v - w : v + w;
+        std::memcpy(sums + k, &v, 16);
+    }
+    for (; k < count; ++k) sums[k] = uint16_t(subtract ? sums[k] - bytes[k] : sums[k] + bytes[k]);
+}
+
+} // namespace
+
 bool CEffect::Blur(uint32_t* dst, const uint32_t* src, int a)
 {
     if (a < 64) {
@@ -110,42 +137,58 @@ bool CEffect::Blur(uint32_t* dst, const uint32_t* src, int a)
         return true;
     }
     // The window of rows i - r .. i + r - 1 and columns j - r .. j + r - 1,
-    // clipped to the picture, summed with running sums: per column over the
-    // row window (moved one row at a time), then along each row.
+    // clipped to the picture: per byte of a row, the sum over the row window
+    // (moved one row at a time); then prefix sums along the row give every
+    // window's sum by one subtraction. Past 14 x 14 (levels beyond 255) the
+    // plain window sums.
     const int r = a >> 5;
+    constexpr int kMaxRadius = 7;
+    if (r > kMaxRadius) return WideBlur(dst, src, r);
     const int w = width_, h = height_;
+    const size_t rowBytes = size_t(w) * 4;
     const uint8_t* s = Bytes(src);
-    uint8_t* d = Bytes(dst);
-    uint32_t* sums = blurSums_.data();
-    std::fill(blurSums_.begin(), blurSums_.end(), 0u);
-    auto addRow = [&](int row, int sign) {
-        const uint8_t* p = s + size_t(row) * size_t(w) * 4;
-        for (int j = 0; j < w; ++j)
-            for (int c = 0; c < 3; ++c) sums[j * 3 + c] += uint32_t(sign * int(p[j * 4 + c]));
-    };
-    for (int row = 0; row < std::min(r, h); ++row) addRow(row, 1);
+    uint16_t* sums = blurSums_.data();
+    std::fill(blurSums_.begin(), blurSums_.end(), uint16_t(0));
+    Quad* prefix = blurPrefix_.data();
+    // Division by multiplication: a window of n bytes sums to at most
+    // 255 n, and for such sums (sum x ceil(2^24 / n)) >> 24 is the exact
+    // quotient and fits 32 bits.
+    uint32_t reciprocal[(2 * kMaxRadius) * (2 * kMaxRadius) + 1] = {};
+    for (int c = 1; c <= 4 * r * r; ++c) reciprocal[c] = ((1u << 24) + uint32_t(c) - 1) / uint32_t(c);
+    for (int row = 0; row < std::min(r, h); ++row) AccumulateRow(sums, s + size_t(row) * rowBytes, rowBytes, false);
     for (int i = 0; i < h; ++i) {
         if (i > 0) {
-            if (i - 1 - r >= 0) addRow(i - 1 - r, -1);
-            if (i - 1 + r < h) addRow(i - 1 + r, 1);
+            if (i - 1 - r >= 0) AccumulateRow(sums, s + size_t(i - 1 - r) * rowBytes, rowBytes, true);
+            if (i - 1 + r < h) AccumulateRow(sums, s + size_t(i - 1 + r) * rowBytes, rowBytes, false);
         }
-        const uint32_t rowsIn = uint32_t(std::min(h - 1, i + r - 1) - std::max(0, i - r) + 1);
-        uint32_t acc[3] = {0, 0, 0};
-        for (int j = 0; j < std::min(r, w); ++j)
-            for (int c = 0; c < 3; ++c) acc[c] += sums[j * 3 + c];
-        uint8_t* out = d + size_t(i) * size_t(w) * 4;
+        prefix[0] = Quad{0, 0, 0, 0};
         for (int j = 0; j < w; ++j) {
-            if (j > 0) {
-                if (j - 1 - r >= 0)
-                    for (int c = 0; c < 3; ++c) acc[c] -= sums[(j - 1 - r) * 3 + c];
-                if (j - 1 + r < w)
-                    for (int c = 0; c < 3; ++c) acc[c] += sums[(j - 1 + r) * 3 + c];
-            }
-            const uint32_t count = rowsIn * uint32_t(std::min(w - 1, j + r - 1) - std::max(0, j - r) + 1);
-            for (int c = 0; c < 3; ++c) out[j * 4 + c] = uint8_t(acc[c] / count);
-            out[j * 4 + 3] = 0;
+            Sums4 column;
+            std::memcpy(&column, sums + size_t(j) * 4, 8);
+            prefix[j + 1] = prefix[j] + __builtin_convertvector(column, Quad);
+        }
+        const uint32_t rowsIn = uint32_t(std::min(h, i + r) - std::max(0, i - r));
+        uint32_t* out = dst + size_t(i) * size_t(w);
+        for (int j = 0; j < w; ++j) {
+            const int lo = std::max(0, j - r), hi = std::min(w, j + r);
+            const Quad q = ((prefix[hi] - prefix[lo]) * reciprocal[rowsIn * uint32_t(hi - lo)]) >> 24;
+            out[j] = q[0] | q[1] << 8 | q[2] << 16;  // alpha 0
         }
     }
+    return true;
+}
+
+bool CEffect::WideBlur(uint32_t* dst, const uint32_t* src, int r)
+{
+    const int w = width_, h = height_;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) {
+            uint32_t sum[3] = {0, 0, 0}, count = 0;
+            for (int y = std::max(0, i - r); y < std::min(h, i + r); ++y)
+                for (int x = std::max(0, j - r); x < std::min(w, j + r); ++x, ++count)
+                    for (int c = 0; c < 3; ++c) sum[c] += Bytes(src)[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)];
+            dst[size_t(i) * size_t(w) + size_t(j)] = sum[0] / count | (sum[1] / count) << 8 | (sum[2] / count) << 16;
+        }
     return true;
 }
 
@@ -465,22 +508,25 @@ bool CEffect::ZoomGlow(uint32_t* dst, const uint32_t* src, const uint32_t* mask,
     const int w2 = width_ / 2, h2 = height_ / 2;
     for (int j = 0; j < width_; ++j) columnTable_[size_t(j)] = int(std::floor(double(w2) + x * double(j - w2)));
     for (int i = 0; i < height_; ++i) rowTable_[size_t(i)] = int(std::floor(double(h2) + x * double(i - h2)));
+    // The lift and the mask weight of every byte value.
+    int lifted[256], weight[256];
+    for (int v = 0; v < 256; ++v) {
+        lifted[v] = v + (255 - v) * 102 / 255;
+        weight[v] = c * v / 255;
+    }
     const uint8_t *s = Bytes(src), *m = Bytes(mask);
     uint8_t* d = Bytes(dst);
     for (int i = 0; i < height_; ++i) {
         const int r = rowTable_[size_t(i)];
         if (r < 0 || r >= height_) continue;
+        const size_t fromRow = size_t(r) * size_t(width_) * 4, toRow = size_t(i) * size_t(width_) * 4;
         for (int j = 0; j < width_; ++j) {
             const int col = columnTable_[size_t(j)];
             if (col < 0 || col >= width_) continue;
-            const size_t from = (size_t(r) * size_t(width_) + size_t(col)) * 4;
-            const size_t to = (size_t(i) * size_t(width_) + size_t(j)) * 4;
+            const size_t from = fromRow + size_t(col) * 4, to = toRow + size_t(j) * 4;
             for (int ch = 0; ch < 4; ++ch) {
-                const int z = s[from + ch];
-                const int lifted = z + (255 - z) * 102 / 255;
-                const int w = c * m[from + ch] / 255;
                 const int here = s[to + ch];
-                d[to + ch] = uint8_t(here + (((lifted - here) * w) >> 8));
+                d[to + ch] = uint8_t(here + (((lifted[s[from + ch]] - here) * weight[m[from + ch]]) >> 8));
             }
         }
     }

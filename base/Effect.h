@@ -70,6 +70,8 @@ private:
     void WalkEdge(int x0, int y0, int x1, int y1);
     void Move(uint32_t* dst, const uint32_t* src, int dx, int dy);
     bool ZoomByFactor(uint32_t* dst, const uint32_t* src, double k);
+    bool WideBlur(uint32_t* dst, const uint32_t* src, int r);
+    typedef uint32_t BlurQuad __attribute__((vector_size(16)));
 
     int width_ = 0;
     int height_ = 0;
@@ -88,7 +90,8 @@ private:
     std::vector<int> spanMax_;
     std::vector<uint8_t> tilePositions_;  // per diagonal, per tile pixel: target column, row (0xFF dropped)
     std::vector<float> tileAngles_;
-    std::vector<uint32_t> blurSums_;      // per column B, G, R sums of the blur's row window
+    std::vector<uint16_t> blurSums_;      // the blur's row-window sums per byte of a row
+    std::vector<BlurQuad> blurPrefix_;    // and their prefix sums along the row, per pixel
 };
 
 // The same operations with the darken, crossfade, add, subtract and rule
