@@ -85,6 +85,7 @@ std::unique_ptr<CEffect> CEffect::Create(int height, int width, const CpuFeature
 
 bool CEffect::Darken(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     uint8_t* d = Bytes(dst);
     const uint8_t* s = Bytes(src);
     for (size_t i = 0; i < byteCount_; ++i) d[i] = uint8_t((a * s[i]) >> 8);
@@ -93,6 +94,7 @@ bool CEffect::Darken(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffect::Crossfade(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (a == 0 || a >= 255) {
         std::memmove(dst, a == 0 ? first : second, byteCount_);
         return true;
@@ -132,6 +134,7 @@ void AccumulateRow(uint16_t* sums, const uint8_t* bytes, size_t count, bool subt
 
 bool CEffect::Blur(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     if (a < 64) {
         std::memmove(dst, src, byteCount_);
         return true;
@@ -194,12 +197,14 @@ bool CEffect::WideBlur(uint32_t* dst, const uint32_t* src, int r)
 
 bool CEffect::Invert(uint32_t* dst, const uint32_t* src)
 {
+    if (!Given(dst, src)) return false;
     for (size_t i = 0; i < pixelCount_; ++i) dst[i] = ~src[i];
     return true;
 }
 
 bool CEffect::TowardsGrey(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     uint8_t* d = Bytes(dst);
     const uint8_t* s = Bytes(src);
     for (size_t i = 0; i < byteCount_; i += 4) {
@@ -211,6 +216,7 @@ bool CEffect::TowardsGrey(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffect::Add(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     uint8_t* d = Bytes(dst);
     const uint8_t* f = Bytes(first);
     const uint8_t* s = Bytes(second);
@@ -220,6 +226,7 @@ bool CEffect::Add(uint32_t* dst, const uint32_t* first, const uint32_t* second, 
 
 bool CEffect::Subtract(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     uint8_t* d = Bytes(dst);
     const uint8_t* f = Bytes(first);
     const uint8_t* s = Bytes(second);
@@ -230,6 +237,7 @@ bool CEffect::Subtract(uint32_t* dst, const uint32_t* first, const uint32_t* sec
 
 bool CEffect::GridDissolve(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (a >= 224) {
         std::memmove(dst, second, byteCount_);
         return true;
@@ -251,6 +259,7 @@ bool CEffect::GridDissolve(uint32_t* dst, const uint32_t* first, const uint32_t*
 
 bool CEffect::RuleCut(uint32_t* dst, const uint32_t* first, const uint32_t* second, const uint32_t* rule, int t)
 {
+    if (!Given(dst, first, second, rule)) return false;
     uint8_t* d = Bytes(dst);
     const uint8_t *f = Bytes(first), *s = Bytes(second), *r = Bytes(rule);
     for (size_t i = 0; i < byteCount_; ++i) d[i] = t < r[i] ? f[i] : s[i];
@@ -259,6 +268,7 @@ bool CEffect::RuleCut(uint32_t* dst, const uint32_t* first, const uint32_t* seco
 
 bool CEffect::SoftRule(uint32_t* dst, const uint32_t* first, const uint32_t* second, const uint32_t* rule, int a)
 {
+    if (!Given(dst, first, second, rule)) return false;
     uint8_t* d = Bytes(dst);
     const uint8_t *f = Bytes(first), *s = Bytes(second), *r = Bytes(rule);
     for (size_t i = 0; i < byteCount_; ++i) {
@@ -314,6 +324,7 @@ void CEffect::FillTriangles(uint32_t* dst, const uint32_t* second, const int (*c
 
 bool CEffect::RotatingStar(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     std::memmove(dst, first, byteCount_);
     const int b = -(a >> 1), radius = 3 * a, cx = width_ / 2, cy = height_ / 2;
     const int ks[6] = {b, b + 85, b - 86, b + 42, b - 128, b - 43};
@@ -329,6 +340,7 @@ bool CEffect::RotatingStar(uint32_t* dst, const uint32_t* first, const uint32_t*
 
 bool CEffect::SpiralStar(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     std::memmove(dst, first, byteCount_);
     const int radius = 4 * a, turn = radius & 255;
     const int cx = width_ / 2 + ((sine_[turn] * radius) >> 10);
@@ -356,6 +368,7 @@ void CEffect::Move(uint32_t* dst, const uint32_t* src, int dx, int dy)
 
 bool CEffect::Swing(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     const int k = (-4 * a) & 255;
     Move(dst, src, -(((4 * a - 768) * sine_[k]) >> 12), -(sine_[k + 64] >> 5));
     return true;
@@ -363,6 +376,7 @@ bool CEffect::Swing(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffect::SwingHorizontal(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     const int k = (-4 * a) & 255;
     Move(dst, src, -(((4 * a - 768) * sine_[k]) >> 12), 0);
     return true;
@@ -370,6 +384,7 @@ bool CEffect::SwingHorizontal(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffect::SwingVertical(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     const int k = (-4 * a) & 255;
     Move(dst, src, 0, -(sine_[k + 64] >> 4));
     return true;
@@ -377,6 +392,7 @@ bool CEffect::SwingVertical(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffect::Rotate(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     const int s = sine_[a & 255], c = sine_[(a & 255) + 64];
     const int w2 = width_ / 2, h2 = height_ / 2;
     for (int i = 0; i < height_; ++i) {
@@ -411,12 +427,19 @@ bool CEffect::ZoomByFactor(uint32_t* dst, const uint32_t* src, double k)
     return true;
 }
 
-bool CEffect::ZoomIn(uint32_t* dst, const uint32_t* src, int a) { return ZoomByFactor(dst, src, 64.0 / double(a + 64)); }
+bool CEffect::ZoomIn(uint32_t* dst, const uint32_t* src, int a)
+{
+    return Given(dst, src) && ZoomByFactor(dst, src, 64.0 / double(a + 64));
+}
 
-bool CEffect::ZoomOut(uint32_t* dst, const uint32_t* src, int a) { return ZoomByFactor(dst, src, 256.0 / double(a + 1)); }
+bool CEffect::ZoomOut(uint32_t* dst, const uint32_t* src, int a)
+{
+    return Given(dst, src) && ZoomByFactor(dst, src, 256.0 / double(a + 1));
+}
 
 bool CEffect::Mosaic(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     if (a <= 15) {
         std::memmove(dst, src, byteCount_);
         return true;
@@ -438,6 +461,7 @@ bool CEffect::Mosaic(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffect::BlindsLeftToRight(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (a == 0 || a >= 255) {
         std::memmove(dst, a == 0 ? first : second, byteCount_);
         return true;
@@ -474,17 +498,20 @@ inline int RowBlindWeight(int a, int y) { return ((a * 616) >> 8) - 8 * ((y >> 4
 
 bool CEffect::BlindsTopToBottom(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     const int h = height_;
     return RowBlinds(dst, first, second, a, width_, h, [&](int row) { return RowBlindWeight(a, h - 1 - row); });
 }
 
 bool CEffect::BlindsBottomToTop(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     return RowBlinds(dst, first, second, a, width_, height_, [&](int row) { return RowBlindWeight(a, row); });
 }
 
 bool CEffect::OrderedDither(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (a <= 15) {
         std::memmove(dst, first, byteCount_);
         return true;
@@ -499,6 +526,7 @@ bool CEffect::OrderedDither(uint32_t* dst, const uint32_t* first, const uint32_t
 
 bool CEffect::ZoomGlow(uint32_t* dst, const uint32_t* src, const uint32_t* mask, int a)
 {
+    if (!Given(dst, src, mask)) return false;
     const int c = a < 51 ? 255 : int(std::floor((1.0 - double(a - 51) / 204.0) * 255.0));
     if (c == 0) {
         std::memmove(dst, src, byteCount_);
@@ -535,6 +563,7 @@ bool CEffect::ZoomGlow(uint32_t* dst, const uint32_t* src, const uint32_t* mask,
 
 bool CEffect::TileFlip(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (a == 0 || a >= 255) {
         std::memmove(dst, a == 0 ? first : second, byteCount_);
         return true;

@@ -3,7 +3,9 @@
 // buffers of one size (rows bottom-up, bytes B, G, R, A), each driven by a
 // level 0..255. The first picture is the outgoing one, the second the
 // incoming one. The output buffer must not be one of the inputs, except for
-// the per-pixel operations (1, 2, 4 to 7, 9, 10, 20 to 23).
+// the per-pixel operations (1, 2, 4 to 7, 9, 10, 20 to 23). A missing (null)
+// buffer, as an 8-bit screen image gives, makes an operation do nothing and
+// return false.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,7 @@ public:
     // The MMX form when the record has MMX, else the plain one.
     static std::unique_ptr<CEffect> Create(int height, int width, const CpuFeatures& features);
 
-    // Operations 1 to 25, in this order; each returns true.
+    // Operations 1 to 25, in this order; each returns true (false only for a null buffer).
     virtual bool Darken(uint32_t* dst, const uint32_t* src, int a);
     virtual bool Crossfade(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a);
     virtual bool Blur(uint32_t* dst, const uint32_t* src, int a);
@@ -64,6 +66,11 @@ public:
 
 protected:
     size_t PixelCount() const { return pixelCount_; }
+    template <class... P>
+    static bool Given(const P*... buffers)
+    {
+        return (... && (buffers != nullptr));
+    }
 
 private:
     void FillTriangles(uint32_t* dst, const uint32_t* second, const int (*corners)[2]);

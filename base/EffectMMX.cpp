@@ -2,29 +2,15 @@
 #include <cstring>
 
 #include "base/Effect.h"
+#include "base/Lanes.h"
 
 namespace {
 
-// Eight bytes widened to eight 16-bit lanes: every product of a byte and a
-// weight up to 256 fits a lane.
-typedef uint8_t Bytes8 __attribute__((vector_size(8)));
-typedef uint16_t Lanes __attribute__((vector_size(16)));
-typedef int16_t SignedLanes __attribute__((vector_size(16)));
-
-inline Lanes Load(const uint8_t* p)
-{
-    Bytes8 b;
-    std::memcpy(&b, p, 8);
-    return __builtin_convertvector(b, Lanes);
-}
-
-inline void Store(uint8_t* p, Lanes v)
-{
-    const Bytes8 b = __builtin_convertvector(v, Bytes8);
-    std::memcpy(p, &b, 8);
-}
-
-inline Lanes Min(Lanes x, Lanes y) { return x < y ? x : y; }
+using lanes::Lanes;
+using lanes::Load;
+using lanes::Min;
+using lanes::SignedLanes;
+using lanes::Store;
 
 // Runs op over the byte count in steps of 8 bytes, then the few bytes left
 // one at a time (op on single bytes).
@@ -55,6 +41,7 @@ CEffectMMX::~CEffectMMX() = default;
 
 bool CEffectMMX::Darken(uint32_t* dst, const uint32_t* src, int a)
 {
+    if (!Given(dst, src)) return false;
     if (!LaneWeight(a)) return CEffect::Darken(dst, src, a);
     const uint8_t* in[] = {In(src)};
     const uint16_t w = uint16_t(a);
@@ -66,25 +53,20 @@ bool CEffectMMX::Darken(uint32_t* dst, const uint32_t* src, int a)
 
 bool CEffectMMX::Crossfade(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
-    const uint8_t* in[] = {In(first), In(second)};
-    auto narrow = [&](const int* v) { return std::clamp((v[0] * (256 - a) + v[1] * a) >> 8, 0, 255); };
+    if (!Given(dst, first, second)) return false;
+    const uint8_t *f = In(first), *s = In(second);
     if (!LaneWeight(a)) {
         uint8_t* d = Out(dst);
-        for (size_t i = 0; i < PixelCount() * 4; ++i) {
-            const int v[2] = {in[0][i], in[1][i]};
-            d[i] = uint8_t(narrow(v));
-        }
+        for (size_t i = 0; i < PixelCount() * 4; ++i) d[i] = uint8_t(std::clamp((f[i] * (256 - a) + s[i] * a) >> 8, 0, 255));
         return true;
     }
-    const uint16_t w = uint16_t(a), rest = uint16_t(256 - a);
-    EightAtATime(
-        Out(dst), in, 2, PixelCount() * 4, [&](const Lanes* v) -> Lanes { return (v[0] * rest + v[1] * w) >> 8; },
-        narrow);
+    lanes::MixBytes(Out(dst), f, s, PixelCount() * 4, uint32_t(a));
     return true;
 }
 
 bool CEffectMMX::Add(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (!LaneWeight(a)) return CEffect::Add(dst, first, second, a);
     const uint8_t* in[] = {In(first), In(second)};
     const uint16_t w = uint16_t(a);
@@ -98,6 +80,7 @@ bool CEffectMMX::Add(uint32_t* dst, const uint32_t* first, const uint32_t* secon
 
 bool CEffectMMX::Subtract(uint32_t* dst, const uint32_t* first, const uint32_t* second, int a)
 {
+    if (!Given(dst, first, second)) return false;
     if (!LaneWeight(a)) return CEffect::Subtract(dst, first, second, a);
     const uint8_t* in[] = {In(first), In(second)};
     const uint16_t w = uint16_t(a);
@@ -111,6 +94,7 @@ bool CEffectMMX::Subtract(uint32_t* dst, const uint32_t* first, const uint32_t* 
 
 bool CEffectMMX::RuleCut(uint32_t* dst, const uint32_t* first, const uint32_t* second, const uint32_t* rule, int t)
 {
+    if (!Given(dst, first, second, rule)) return false;
     if (t < 0 || t > 255) return CEffect::RuleCut(dst, first, second, rule, t);
     const uint8_t* in[] = {In(first), In(second), In(rule)};
     const uint16_t threshold = uint16_t(t);
@@ -122,6 +106,7 @@ bool CEffectMMX::RuleCut(uint32_t* dst, const uint32_t* first, const uint32_t* s
 
 bool CEffectMMX::SoftRule(uint32_t* dst, const uint32_t* first, const uint32_t* second, const uint32_t* rule, int a)
 {
+    if (!Given(dst, first, second, rule)) return false;
     if (a < 0 || a > 255) return CEffect::SoftRule(dst, first, second, rule, a);
     const uint8_t* in[] = {In(first), In(second), In(rule)};
     // f + ((k (s - f)) >> 8) equals (f (256 - k) + s k) >> 8, and k = 0

@@ -96,11 +96,17 @@ protected:
                    const ScaleColumn* columns, const ScaleRow* rows) override;
 };
 
-// The same formula on the four channels at once in 16-bit lanes.
+// The same formula in 16-bit lanes: each source row is blended across once
+// per frame into a row of the output width (two such rows are kept, as
+// consecutive output rows share their source rows), then each output row
+// is the blend of two of those, two pixels at a time.
 class BiLinearMMX : public FilterBase {
 protected:
     void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const BitmapInfoHeader& info,
                    const ScaleColumn* columns, const ScaleRow* rows) override;
+
+private:
+    std::vector<uint32_t> across_[2];
 };
 
 class ImageScaler {

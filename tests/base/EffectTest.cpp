@@ -105,6 +105,20 @@ TEST(Effect, CreateFollowsTheFeatureRecord)
     EXPECT_FALSE(e.Run(26, p.data(), p.data(), p.data(), p.data(), 0));
 }
 
+TEST(Effect, MissingBufferDoesNothing)
+{
+    // An 8-bit screen image hands the operations a null pointer.
+    Engines e(8, 8);
+    for (CEffect* fx : {&e.plain, static_cast<CEffect*>(&e.mmx)})
+        for (int op = 1; op <= 25; ++op) {
+            Pictures p(8, 8);
+            const Pixels before = p.dst;
+            EXPECT_FALSE(fx->Run(op, p.dst.data(), nullptr, nullptr, nullptr, 128)) << op;
+            EXPECT_FALSE(fx->Run(op, nullptr, p.first.data(), p.second.data(), p.third.data(), 128)) << op;
+            EXPECT_EQ(p.dst, before) << op;
+        }
+}
+
 TEST(Effect, Darken)
 {
     ExpectEveryPixel(1, 0, [](const Pictures&, size_t) { return 0u; });

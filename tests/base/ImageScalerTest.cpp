@@ -176,6 +176,19 @@ TEST_P(ScalerFlavours, TablesAreRebuiltOnlyWhenSomethingChanged)
     EXPECT_EQ(builds(), std::pair(3, 4));
 }
 
+TEST_P(ScalerFlavours, NewPixelsBehindTheSamePointerAreScaledAfresh)
+{
+    Select(ImageScaler::kFilterBilinear);
+    Frame f(5, 4);
+    ASSERT_NE(scaler.Scale(9, 7, f.pixels.data(), f.info), nullptr);
+    f.pixels = reference::Noise(f.pixels.size(), 99);  // same size: the buffer stays where it is
+    const uint32_t* out = scaler.Scale(9, 7, f.pixels.data(), f.info);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 9; ++j)
+            ASSERT_EQ(out[size_t(i) * 9 + size_t(j)], reference::Bilinear(f.pixels.data(), 5, 4, i, j, 9, 7)) << i << "," << j;
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndMmx, ScalerFlavours, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Mmx" : "Plain"; });
 
