@@ -502,10 +502,19 @@ TEST(Effect, TileFlipDrawsEveryDiagonalAtPartialTiles)
 
 TEST(Effect, MmxFormsGiveThePlainResults)
 {
-    for (const auto& size : {Size2{128, 128}, Size2{200, 150}, Size2{3, 1}}) {
+    // Every level on a picture whose byte count leaves a tail after the
+    // 8-byte steps, a few levels at the full sizes.
+    std::vector<int> everyLevel;
+    for (int level = -2; level <= 258; ++level) everyLevel.push_back(level);
+    const std::vector<int> someLevels{0, 1, 64, 128, 255};
+    const struct {
+        Size2 size;
+        const std::vector<int>& levels;
+    } cases[] = {{{37, 9}, everyLevel}, {{3, 1}, everyLevel}, {{128, 128}, someLevels}, {{200, 150}, someLevels}};
+    for (const auto& [size, levels] : cases) {
         Engines e(size.w, size.h);
         for (int op : {1, 6, 7, 9, 10, 24})
-            for (int level = -2; level <= 258; ++level) {
+            for (int level : levels) {
                 Pictures p(size.w, size.h), q(size.w, size.h);
                 e.plain.Run(op, p.dst.data(), p.first.data(), p.second.data(), p.third.data(), level);
                 e.mmx.Run(op, q.dst.data(), q.first.data(), q.second.data(), q.third.data(), level);
