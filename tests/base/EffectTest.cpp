@@ -462,11 +462,11 @@ TEST(Effect, ZoomGlow)
     e.ZoomGlow(dst.data(), src.data(), mask.data(), 0);
     // B: 101; G: L = 255, w = 255 -> (255 x 255) >> 8 = 254; R: w = 128 -> (102 x 128) >> 8 = 51; A: w = 0.
     EXPECT_EQ(dst[0], Bgra(101, 254, 51, 0));
-    // Level 153: c = floor((1 - 102 / 204) x 255) = 127.
+    // Level 153: c = floor((1 - 102 / 204) x 255) = 127, factor 1 / 1.65:
+    // target (0, 0) reads (25, 25), a 0 lifted to 102, mask 255 gives
+    // w = 127: 0 + ((102 x 127) >> 8) = 50.
     e.ZoomGlow(dst.data(), src.data(), mask.data(), 153);
-    const int r = int(std::floor(64 + (1.0 / (153 / 255.0 + 1.05)) * (0 - 64)));
-    const int w = 127 * 255 / 255;
-    EXPECT_EQ(dst[0] & 0xFF, uint32_t(((src[size_t(r) * 128 + size_t(r)] == 0 ? 102 : 0) * w) >> 8));
+    EXPECT_EQ(dst[0] & 0xFF, 50u);
 }
 
 TEST(Effect, TileFlip)
