@@ -169,16 +169,17 @@ TEST(Effect, BlurMatchesTheWindowAverage)
             ASSERT_EQ(p.dst, want) << size.w << "x" << size.h << " level " << level;
         }
     }
-    // Worked by hand: at 255 (window 14 x 14) a picture of B = 14 in column
-    // 0 only averages at column 0 to 14 x 7 / 7 = 14 (columns 0..6), at
-    // column 6 to 14 x 14 / 14 ... (columns 0..12 with one lit: 14 / 13).
+    // Worked by hand: at 255 (window 14 x 14) a picture with B = 14 in
+    // column 0 only. Row 10 sees rows 3..16, all 14 of them lit there: at
+    // column 0 (columns 0..6) 14 x 14 / (14 x 7) = 2, at column 6 (columns
+    // 0..12) 196 / 182 = 1, at column 8 (columns 1..14) 0.
     CEffect e(20, 20);
     Pixels src(400, 0xFF000000u), dst(400);
     for (int i = 0; i < 20; ++i) src[size_t(i) * 20] |= 14;
     e.Blur(dst.data(), src.data(), 255);
-    EXPECT_EQ(dst[10 * 20 + 0], 14u / 7u);      // columns 0..6: one lit of 7
-    EXPECT_EQ(dst[10 * 20 + 6], 14u / 13u);     // columns 0..12: one lit of 13
-    EXPECT_EQ(dst[10 * 20 + 8], 0u);            // columns 1..14: none lit, alpha 0
+    EXPECT_EQ(dst[10 * 20 + 0], 2u);
+    EXPECT_EQ(dst[10 * 20 + 6], 1u);
+    EXPECT_EQ(dst[10 * 20 + 8], 0u);  // alpha 0 too
 }
 
 TEST(Effect, Invert)
