@@ -1,8 +1,9 @@
 // Every effect operation at 1280 x 720 at levels 0, 64, 128 and 255, in the
-// plain and the two-pixel form. Before timing, each run checks its output:
-// the blur and the mosaic against their literal window and square formulas,
-// the two-pixel loops against the plain ones (the crossfade against its own
-// formula).
+// plain and the two-pixel form. Before timing, each run checks its output
+// against the operation's formula written out pixel by pixel (the blur and
+// the mosaic against their literal window and square formulas, the two-pixel
+// crossfade against its own). The stars and the tile flip are drawn as a
+// whole: their two-pixel form is checked against the plain one.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,19 +38,17 @@ std::vector<uint32_t> RunOnce(CEffect& e, int op, int level)
     return out;
 }
 
-// The output the formula gives, or empty when the plain loop is the formula.
+// The output the formula gives (empty: no check for the plain stars and tile flip).
 std::vector<uint32_t> Expected(bool mmx, int op, int level)
 {
     const Inputs& in = GetInputs();
     if (op == 3) return reference::Blur(in.first, kWidth, kHeight, level);
+    std::vector<uint32_t> out(kPixels, 0);
     if (op == 19) {
-        std::vector<uint32_t> out(kPixels, 0);
         reference::Mosaic(out, in.first, kWidth, kHeight, level);
         return out;
     }
-    if (!mmx) return {};
-    if (op == 2) {
-        std::vector<uint32_t> out(kPixels);
+    if (mmx && op == 2) {
         for (size_t i = 0; i < kPixels; ++i) {
             uint32_t p = 0;
             for (int c = 0; c < 4; ++c) {
@@ -60,8 +59,16 @@ std::vector<uint32_t> Expected(bool mmx, int op, int level)
         }
         return out;
     }
-    CEffect plain(kHeight, kWidth);
-    return RunOnce(plain, op, level);
+    const std::vector<uint32_t> before(kPixels, 0);
+    const reference::Inputs inputs{in.first.data(), in.second.data(), in.rule.data(), before.data(), kWidth, kHeight};
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kWidth; ++column)
+            if (!reference::Pixel(op, level, inputs, row, column, out[size_t(row) * kWidth + size_t(column)])) {
+                if (!mmx) return {};
+                CEffect plain(kHeight, kWidth);
+                return RunOnce(plain, op, level);
+            }
+    return out;
 }
 
 void BM_Effect(benchmark::State& state)

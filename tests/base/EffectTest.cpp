@@ -105,6 +105,26 @@ TEST(Effect, CreateFollowsTheFeatureRecord)
     EXPECT_FALSE(e.Run(26, p.data(), p.data(), p.data(), p.data(), 0));
 }
 
+TEST(Effect, EveryPixelFollowsItsFormula)
+{
+    for (int op = 1; op <= 25; ++op) {
+        uint32_t probe = 0;
+        const uint32_t one = 0;
+        if (!reference::Pixel(op, 0, reference::Inputs{&one, &one, &one, &one, 1, 1}, 0, 0, probe)) continue;
+        for (int level : {0, 1, 15, 16, 50, 64, 100, 111, 112, 128, 200, 223, 224, 254, 255}) {
+            ExpectEveryPixel(
+                op, level,
+                [op, level](const Pictures& p, size_t i) {
+                    uint32_t out = 0;
+                    const reference::Inputs in{p.first.data(), p.second.data(), p.third.data(), p.dst.data(), p.w, p.h};
+                    reference::Pixel(op, level, in, int(i / size_t(p.w)), int(i % size_t(p.w)), out);
+                    return out;
+                },
+                op != 2);  // the two-pixel crossfade has its own formula
+        }
+    }
+}
+
 TEST(Effect, MissingBufferDoesNothing)
 {
     // An 8-bit screen image hands the operations a null pointer.
@@ -189,15 +209,7 @@ TEST(Effect, Invert)
 
 TEST(Effect, TowardsGreyKeepsAlpha)
 {
-    auto want = [](int a) {
-        return [a](const Pictures& p, size_t i) {
-            const int b = Channel(p.first[i], 0), g = Channel(p.first[i], 1), r = Channel(p.first[i], 2);
-            const int grey = (b + 4 * g + 2 * r) / 7;
-            auto mix = [&](int c) { return uint32_t(uint8_t(c + (((grey - c) * a) >> 8))); };
-            return mix(b) | mix(g) << 8 | mix(r) << 16 | (p.dst[i] & 0xFF000000u);
-        };
-    };
-    for (int level : {0, 128, 255}) ExpectEveryPixel(5, level, want(level));
+    ExpectEveryPixel(5, 0, [](const Pictures& p, size_t i) { return (p.first[i] & 0xFFFFFFu) | (p.dst[i] & 0xFF000000u); });
     // B 0, G 70, R 35: grey (280 + 70) / 7 = 50; at 128: 0 + (50 x 128 >> 8) = 25, 70 - 10, 35 + 7.
     CEffect e(1, 1);
     Pixels src{Bgra(0, 70, 35, 9)}, dst{0xAB000000u};
@@ -207,14 +219,6 @@ TEST(Effect, TowardsGreyKeepsAlpha)
 
 TEST(Effect, AddAndSubtract)
 {
-    for (int level : {0, 1, 128, 255}) {
-        ExpectEveryPixel(6, level, PerByte([level](int f, int s, int, int) {
-                             return f + int(std::floor(level * (std::min(255, f + s) - f) / 256.0));
-                         }));
-        ExpectEveryPixel(7, level, PerByte([level](int f, int s, int, int) {
-                             return f - int(std::ceil(level * (f - std::max(0, f - s)) / 256.0));
-                         }));
-    }
     ExpectEveryPixel(6, 0, First);
     ExpectEveryPixel(7, 0, First);
     // 200 + 100 saturates at 255: 200 + floor(128 x 55 / 256) = 227; 50 - 80: 50 - ceil(128 x 50 / 256) = 25.
@@ -232,18 +236,10 @@ TEST(Effect, GridDissolve)
 {
     ExpectEveryPixel(8, 224, Second);
     // Level 0: every 8th pixel of every 8th row takes the second's colour.
-    auto grid = [](int n, bool firstBase) {
-        return [n, firstBase](const Pictures& p, size_t i) {
-            const int row = int(i / size_t(p.w)), column = int(i % size_t(p.w));
-            const uint32_t base = firstBase ? p.first[i] : p.second[i];
-            const uint32_t dot = firstBase ? p.second[i] : p.first[i];
-            return row % n == 0 && column % n == 0 ? (base & 0xFF000000u) | (dot & 0xFFFFFFu) : base;
-        };
-    };
-    ExpectEveryPixel(8, 0, grid(8, true));
-    ExpectEveryPixel(8, 111, grid(2, true));
-    ExpectEveryPixel(8, 112, grid(3, false));
-    ExpectEveryPixel(8, 223, grid(9, false));
+    ExpectEveryPixel(8, 0, [](const Pictures& p, size_t i) {
+        const bool dot = (i / size_t(p.w)) % 8 == 0 && (i % size_t(p.w)) % 8 == 0;
+        return dot ? (p.first[i] & 0xFF000000u) | (p.second[i] & 0xFFFFFFu) : p.first[i];
+    });
 }
 
 TEST(Effect, RuleCut)
@@ -256,13 +252,6 @@ TEST(Effect, RuleCut)
 
 TEST(Effect, SoftRule)
 {
-    auto want = [](int a) {
-        return PerByte([a](int f, int s, int r, int) {
-            return 2 * a >= r ? f + ((std::clamp(2 * a - r, 0, 256) * (s - f)) >> 8) : f;
-        });
-    };
-    ExpectEveryPixel(10, 0, First);
-    for (int level : {1, 64, 128, 200, 255}) ExpectEveryPixel(10, level, want(level));
     // Rule 100 at level 60: k = 20, 0 -> 200 gives 15.
     CEffect e(1, 1);
     Pixels f{0u}, s{200u}, r{100u}, d(1);
@@ -402,23 +391,6 @@ TEST(Effect, Blinds)
         ExpectEveryPixel(op, 0, First);
         ExpectEveryPixel(op, 255, Second);
     }
-    auto blinds = [](int op, int a) {
-        return [op, a](const Pictures& p, size_t i) {
-            const int row = int(i / size_t(p.w)), x = int(i % size_t(p.w));
-            const int y = op == 21 ? p.h - 1 - row : row;
-            const int k = op == 20 ? 3 * a - 8 * ((x >> 4) + (x & 15)) : ((a * 616) >> 8) - 8 * ((y >> 4) + (y & 15));
-            if (k <= 0) return p.first[i];
-            if (k >= 255) return p.second[i];
-            uint32_t out = p.dst[i] & 0xFF000000u;
-            for (int c = 0; c < 3; ++c) {
-                const int f = Channel(p.first[i], c), s = Channel(p.second[i], c);
-                out |= uint32_t(uint8_t(f + ((k * (s - f)) >> 8))) << (8 * c);
-            }
-            return out;
-        };
-    };
-    for (int op : {20, 21, 22})
-        for (int level : {1, 40, 128, 254}) ExpectEveryPixel(op, level, blinds(op, level));
     // Top to bottom at 64: the top row has k = 154, the bottom memory row k = 154 - 8 x (9 + 5).
     Pictures p(1, 150);
     CEffect e(150, 1);
