@@ -18,7 +18,7 @@ uint32_t DoubledWeight(uint32_t w) { return w | (w << 16); }
 
 } // namespace
 
-uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void* pixels, const BitmapInfoHeader& info)
+uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void* pixels, const DIBHeader& info)
 {
     if (info.bitCount != 32) return nullptr;
     if (!output || !pixels || width <= 0 || height <= 0 || info.width <= 0 || info.height == 0) return nullptr;
@@ -53,7 +53,7 @@ uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void*
     return output;
 }
 
-void NearestCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+void NearestCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                            const ScaleColumn* columns, const ScaleRow* rows)
 {
     for (int i = 0; i < height; ++i) {
@@ -90,7 +90,7 @@ inline uint64_t Mix(uint64_t a, uint64_t b, uint32_t w) { return ((a * (256 - w)
 
 } // namespace
 
-void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                             const ScaleColumn* columns, const ScaleRow* rows)
 {
     ForEachBilinearTap(output, width, height, columns, rows,
@@ -106,7 +106,7 @@ void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8
                        });
 }
 
-void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                             const ScaleColumn* columns, const ScaleRow* rows)
 {
     for (auto& row : across_) row.resize(size_t(width));
@@ -174,7 +174,7 @@ bool ImageScaler::SelectFilter(int type)
     return true;
 }
 
-const uint32_t* ImageScaler::Scale(int viewWidth, int viewHeight, const void* pixels, const BitmapInfoHeader& info)
+const uint32_t* ImageScaler::Scale(int viewWidth, int viewHeight, const void* pixels, const DIBHeader& info)
 {
     if (!filter_ || viewWidth <= 0 || viewHeight <= 0) return nullptr;
     try {

@@ -17,7 +17,7 @@ void BM_Scale(benchmark::State& state)
     const int type = int(state.range(0));
     const bool mmx = state.range(1) != 0;
     const std::vector<uint32_t> frame = reference::Noise(size_t(kFromW) * kFromH, 21);
-    const BitmapInfoHeader info = MakeBitmapInfoHeader32(kFromW, kFromH);
+    const DIBHeader info = MakeHeader32(kFromW, kFromH);
     ImageScaler scaler;
     scaler.Features() = mmx ? CpuFeaturesWithMmx() : CpuFeaturesWithoutMmx();
     scaler.SelectFilter(type);

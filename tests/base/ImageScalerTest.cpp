@@ -14,10 +14,10 @@ using reference::TapOf;
 struct Frame {
     int width, height;
     std::vector<uint32_t> pixels;
-    BitmapInfoHeader info;
+    DIBHeader info;
     Frame(int w, int h)
         : width(w), height(h), pixels(reference::Noise(size_t(w) * size_t(h), 0x1234567u)),
-          info(MakeBitmapInfoHeader32(w, h))
+          info(MakeHeader32(w, h))
     {
     }
     uint32_t At(int row, int column) const { return pixels[size_t(row) * size_t(width) + size_t(column)]; }
@@ -133,7 +133,7 @@ TEST_P(ScalerFlavours, BilinearBlendsHandWorkedValues)
     Select(ImageScaler::kFilterBilinear);
     // One row 0, 90, 255 in blue scaled to 7: weights 0, 85, 170 between taps.
     std::vector<uint32_t> px{0x000000u, 0x00005Au, 0x0000FFu};
-    const BitmapInfoHeader info = MakeBitmapInfoHeader32(3, 1);
+    const DIBHeader info = MakeHeader32(3, 1);
     const uint32_t* out = scaler.Scale(7, 1, px.data(), info);
     ASSERT_NE(out, nullptr);
     // Across: (0 * 171 + 90 * 85) >> 8 = 29, then in y (29 * 256) >> 8 = 29.
@@ -192,12 +192,26 @@ TEST_P(ScalerFlavours, NewPixelsBehindTheSamePointerAreScaledAfresh)
 INSTANTIATE_TEST_SUITE_P(PlainAndMmx, ScalerFlavours, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Mmx" : "Plain"; });
 
+TEST(ImageScaler, ScalesAnImageByItsOwnHeader)
+{
+    UDIB frame;
+    ASSERT_TRUE(frame.CreateFilled(4, 3, 0xFF102030u));
+    ImageScaler scaler;
+    ASSERT_TRUE(scaler.SelectFilter(ImageScaler::kFilterBilinear));
+    const uint32_t* out = scaler.Scale(8, 6, frame.pixels, frame.header);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(out[i], 0xFF102030u) << i;
+    UDIB mask;
+    ASSERT_TRUE(mask.CreateMask(4, 3));
+    EXPECT_EQ(scaler.Scale(8, 6, mask.pixels, mask.header), nullptr);  // 8-bit
+}
+
 TEST(ImageScaler, SelectFilterByTypeAndFeatures)
 {
     ImageScaler scaler;
     EXPECT_EQ(scaler.FilterType(), ImageScaler::kFilterNone);
     EXPECT_EQ(scaler.FilterFlavour(), ImageScaler::kFlavourNone);
-    EXPECT_EQ(scaler.Scale(4, 4, nullptr, BitmapInfoHeader{}), nullptr);
+    EXPECT_EQ(scaler.Scale(4, 4, nullptr, DIBHeader{}), nullptr);
 
     scaler.Features() = CpuFeaturesWithMmx();
     ASSERT_TRUE(scaler.SelectFilter(2));
