@@ -10,16 +10,6 @@ namespace {
 
 constexpr int32_t kMaxBlurRadius = 127;
 
-// Exact integer division of a sum of at most 255 bytes (<= 65025) by a count
-// of 1..255: the single-precision reciprocal is off by far less than the
-// 1/255 gap to the next integer, so the small bias makes the truncation exact
-// (checked for every sum and count by the tests).
-struct Divider {
-    float reciprocal;
-    explicit Divider(int32_t count) : reciprocal(1.0f / float(count)) {}
-    uint32_t operator()(int32_t sum) const { return uint32_t(float(sum) * reciprocal + 0.001f); }
-};
-
 // Box average of one pass over the area, into out (area-sized, row-major in
 // picture order). Horizontal: each row alone.
 void BlurRows(const UDIB& image, const Rect& area, int32_t radius, uint32_t* out)
@@ -40,14 +30,14 @@ void BlurRows(const UDIB& image, const Rect& area, int32_t radius, uint32_t* out
         for (int32_t i = 0; i <= first; ++i) add(row[i], 1);
         int32_t lo = 0, hi = first; // window bounds, inclusive
         int32_t count = hi - lo + 1;
-        Divider div(count);
+        dib::SumDivider div(count);
         for (int32_t x = 0; x < w; ++x) {
             const int32_t wantLo = std::max(0, x - radius), wantHi = std::min(w - 1, x + radius);
             while (hi < wantHi) add(row[++hi], 1);
             while (lo < wantLo) add(row[lo++], -1);
             if (hi - lo + 1 != count) {
                 count = hi - lo + 1;
-                div = Divider(count);
+                div = dib::SumDivider(count);
             }
             dst[x] = dib::Pack(div(sb), div(sg), div(sr), div(sa));
         }
@@ -74,9 +64,9 @@ bool BlurColumns(const UDIB& image, const Rect& area, int32_t radius, uint32_t* 
         const int32_t wantLo = std::max(0, y - radius), wantHi = std::min(h - 1, y + radius);
         while (hi < wantHi) addRow(++hi, 1);
         while (lo < wantLo) addRow(lo++, -1);
-        const float rc = 1.0f / float(hi - lo + 1);
+        const dib::SumDivider div(hi - lo + 1);
         uint8_t* dst = reinterpret_cast<uint8_t*>(out + size_t(y) * size_t(w));
-        for (size_t i = 0; i < lanes; ++i) dst[i] = uint8_t(uint32_t(float(sums[i]) * rc + 0.001f));
+        for (size_t i = 0; i < lanes; ++i) dst[i] = uint8_t(div(sums[i]));
     }
     return true;
 }
