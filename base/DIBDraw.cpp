@@ -32,11 +32,16 @@ float FacingOf(const DIBVertex* q)
     return (q[1].y - q[0].y) * (q[3].x - q[0].x) - (q[3].y - q[0].y) * (q[1].x - q[0].x);
 }
 
-// Extent of the quad in whole pixels; false when it cannot be held.
+// Extent of the quad in whole pixels; false when it cannot be held. The
+// bounds must also stay where steps of 1.0 are exact, or the raster's walks
+// would never end.
 bool QuadExtent(const UDIB& s, int32_t& tw, int32_t& th)
 {
+    constexpr float kLimit = 4194304.0f; // 2^22
+    for (float v : {s.minX, s.minY, s.maxX, s.maxY})
+        if (!(v > -kLimit && v < kLimit)) return false;
     const float ex = s.maxX - s.minX, ey = s.maxY - s.minY;
-    if (!(ex >= 0.0f && ey >= 0.0f && ex < 16777216.0f && ey < 16777216.0f)) return false;
+    if (!(ex >= 0.0f && ey >= 0.0f)) return false;
     tw = int32_t(ex);
     th = int32_t(ey);
     return true;

@@ -457,3 +457,17 @@ TEST(DIBTransform, QuarterTurnOfAFourByTwoImage)
     };
     EXPECT_EQ(Pixels(target), want);
 }
+
+TEST(DIBTransform, AQuadTooLargeToRasteriseIsNotDrawn)
+{
+    UDIB source = Coded(4, 4);
+    source.scale = 1e30f;
+    source.rotationZ = 10.0f;
+    source.UpdateTransform();
+    UDIB target = Blank(4, 4);
+    EXPECT_FALSE(target.Draw(0, 0, 0, source));
+    source.scale = 1.0f;
+    source.rotationY = 89.99f; // nearly edge-on: the perspective stays finite
+    source.UpdateTransform();
+    target.Draw(0, 0, 0, source);
+}

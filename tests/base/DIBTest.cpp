@@ -336,3 +336,15 @@ TEST(DIBPrimitives, ComposeByMaskCopiesRunsOfTheIndex)
     EXPECT_EQ(out.ComposeByMask(5, mask, small, second, third), -1);
     EXPECT_EQ(out.ComposeByMask(5, first, first, second, third), -1); // mask must be 8-bit
 }
+
+TEST(DIBPrimitives, HugeShapesOnlyWalkTheVisibleRows)
+{
+    UDIB image;
+    image.CreateFilled(4, 4, 0);
+    image.FillEllipse(DIBRect{-1000000000, -1000000000, 2000000000, 2000000000});
+    EXPECT_EQ(Pixels(image), std::vector<uint32_t>(16, 0xFFFFFFFF));
+    image.CreateFilled(4, 4, 0);
+    image.FillRoundRect(DIBRect{-1000000000, 2, 2000000000, 2000000000});
+    EXPECT_EQ(Px(image, 0, 1), 0u);
+    EXPECT_EQ(Px(image, 0, 2), 0xFFFFFFFFu);
+}
