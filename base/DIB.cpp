@@ -435,7 +435,7 @@ bool UDIB::HitTest(int32_t x, int32_t y) const
 
 void UDIB::Clear()
 {
-    if (pixels) std::memset(pixels, 0, std::min<size_t>(ImageSize(), capacity));
+    if (Is32Bit()) std::memset(pixels, 0, std::min<size_t>(ImageSize(), capacity));
     for (uint32_t i = 0; i < subImageCount; ++i) subImages[i].Clear();
 }
 

@@ -217,7 +217,15 @@ TEST(DIBPrimitives, FillClipsToClipAndImageButNotWithoutARectangle)
     UDIB mask;
     mask.CreateMask(2, 2);
     mask.Fill(nullptr, 0);
+    mask.Clear();
     EXPECT_EQ(mask.PixelRow(0)[0], 255); // 8-bit images are left alone
+
+    // A composition clears its layers.
+    UDIB comp;
+    comp.SetSubImageCount(1);
+    comp.SubImage(0) = Make(1, 1, {0xFFFFFFFF});
+    comp.Clear();
+    EXPECT_EQ(Px(comp.SubImage(0), 0, 0), 0u);
 }
 
 TEST(DIBPrimitives, FillBlendMovesColourTowardTheFillAndKeepsAlpha)
