@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -17,6 +18,18 @@ ULog*& Instance()
 {
     static ULog* log = nullptr;
     return log;
+}
+
+// A time stamp has room for this many units with its terminator.
+constexpr size_t kStampUnits = 16;
+
+// Cuts a message to the log's limit, never keeping half of a surrogate pair.
+void CutToMessageSize(std::u16string& text)
+{
+    if (text.size() <= ULog::kMessageUnits - 1) return;
+    size_t keep = ULog::kMessageUnits - 1;
+    if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+    text.resize(keep);
 }
 
 std::mutex& InstanceLock()
@@ -36,11 +49,8 @@ void ULog::Open(const char16_t* fileName)
     file_ = std::move(f);
     const char16_t bom = 0xFEFF;
     WriteText(std::u16string_view(&bom, 1));
-    // The banner is a level-0 message like any other.
-    if (0 <= Level() && WriteTimeStamp()) {
-        WriteText(FormatText(u"===== [%s] =====\n", LongDate(platform::GetLocalTime())));
-        file_.Flush();
-    }
+    // The banner is a level-0 message like any other, stamp included.
+    WriteMessage(0, FormatText(u"===== [%s] =====\n", LongDate(platform::GetLocalTime())), true);
     fileName_ = fileName;
 }
 
@@ -48,11 +58,8 @@ void ULog::SetLevel(int32_t level)
 {
     std::lock_guard<std::recursive_mutex> l(lock_);
     level_ = level;
-    if (0 > level_ || !file_.IsOpen()) return;
-    if (!WriteTimeStamp()) return;
-    WriteText(u"output log level : ");
-    WriteText(level == 0 ? u"critical\n" : level == 1 ? u"warning\n" : level == 2 ? u"debug\n" : u"unknown\n");
-    file_.Flush();
+    WriteMessage(0, u"output log level : ", true);
+    WriteMessage(0, level == 0 ? u"critical\n" : level == 1 ? u"warning\n" : level == 2 ? u"debug\n" : u"unknown\n", false);
 }
 
 void ULog::WriteMessage(int32_t level, std::u16string text, bool stamp)
@@ -60,7 +67,7 @@ void ULog::WriteMessage(int32_t level, std::u16string text, bool stamp)
     std::lock_guard<std::recursive_mutex> l(lock_);
     if (level > level_ || !file_.IsOpen()) return;
     if (stamp && !WriteTimeStamp()) return;
-    if (text.size() > kMessageUnits - 1) text.resize(kMessageUnits - 1);
+    CutToMessageSize(text);
     WriteText(text);
     file_.Flush();
 }
@@ -68,7 +75,7 @@ void ULog::WriteMessage(int32_t level, std::u16string text, bool stamp)
 void ULog::ShowMessage(platform::WindowHandle owner, std::u16string_view caption, std::u16string text)
 {
     std::lock_guard<std::recursive_mutex> l(lock_);
-    if (text.size() > kMessageUnits - 1) text.resize(kMessageUnits - 1);
+    CutToMessageSize(text);
     if (file_.IsOpen() && WriteTimeStamp()) {
         WriteText(text);
         file_.Flush();
@@ -79,19 +86,30 @@ void ULog::ShowMessage(platform::WindowHandle owner, std::u16string_view caption
 bool ULog::WriteTimeStamp()
 {
     const platform::LocalTime t = platform::GetLocalTime();
-    WriteText(FormatText(u"%02d:%02d:%02d.%03d ", t.hour, t.minute, t.second, t.millisecond));
+    const std::u16string stamp = FormatText(u"%02d:%02d:%02d.%03d ", t.hour, t.minute, t.second, t.millisecond);
+    // A time that does not fit the stamp is a formatting failure.
+    if (stamp.size() > kStampUnits - 1) return false;
+    WriteText(stamp);
     return true;
 }
 
+// A failed write shows the system's error text and the log goes on; callers
+// hold the lock and have checked that the file is open. A box that itself logs
+// and fails again is not reported a second time, so nothing recurses.
 void ULog::WriteText(std::u16string_view text)
 {
+    static thread_local bool reporting = false;
     std::string bytes(text.size() * 2, '\0');
     for (size_t i = 0; i < text.size(); ++i) {
         bytes[2 * i] = char(text[i] & 0xFF);
         bytes[2 * i + 1] = char(text[i] >> 8);
     }
-    if (!file_.Write(bytes.data(), bytes.size()))
-        platform::ShowMessageBox(nullptr, u"The log file could not be written.", u"debug monitor", platform::kMbIconInformation);
+    platform::ClearLastError();
+    if (!file_.Write(bytes.data(), bytes.size()) && !reporting) {
+        reporting = true;
+        platform::ShowMessageBox(nullptr, platform::LastErrorText(), u"debug monitor", platform::kMbIconInformation);
+        reporting = false;
+    }
 }
 
 void ULog::Teardown()

@@ -98,3 +98,98 @@ TEST_F(LogFixture, ClosedLogIsSilentAndLongMessagesAreCut)
     log.Write(0, u"after teardown\n");
     EXPECT_EQ(FileText(name), text);
 }
+
+TEST_F(LogFixture, LongMessageNeverKeepsHalfASurrogatePair)
+{
+    const std::u16string name = dir / u"pair.log";
+    log.Open(name.c_str());
+    // The pair would straddle the limit: both halves go.
+    log.Write(0, u"%s", std::u16string(ULog::kMessageUnits - 2, u'x') + u"\U0001F600");
+    const std::u16string text = FileText(name);
+    const size_t last = text.rfind(u"09:00:00.005 ");
+    EXPECT_EQ(text.substr(last + 13), std::u16string(ULog::kMessageUnits - 2, u'x'));
+}
+
+namespace {
+
+// A clock whose time does not fit a stamp.
+struct OverlongClock : platform::ManualClock {
+    platform::LocalTime Now() override
+    {
+        platform::LocalTime t = ManualClock::Now();
+        t.millisecond = 123456;
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(LogFixture, StampThatDoesNotFormatDropsTheMessage)
+{
+    OverlongClock bad;
+    platform::ScopedClock useBad(bad);
+    MessageBoxRecorder boxes;
+    const std::u16string name = dir / u"stamp.log";
+    log.Open(name.c_str());
+    ASSERT_TRUE(log.IsOpen());
+    log.Write(0, u"stamped\n");
+    log.WriteNoStamp(0, u"plain\n");
+    log.WriteAndShow(nullptr, u"c", u"shown\n");
+    EXPECT_EQ(FileText(name), u"\uFEFFplain\n");   // the banner needs a stamp too
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, u"shown\n");
+}
+
+TEST_F(LogFixture, FailedWriteShowsTheSystemErrorAndGoesOn)
+{
+    MessageBoxRecorder boxes;
+    log.Open(u"/dev/full");   // every write fails with "no space"
+    ASSERT_TRUE(log.IsOpen());
+    ASSERT_FALSE(boxes.boxes.empty());
+    for (const auto& box : boxes.boxes) {
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.caption, u"debug monitor");
+        EXPECT_EQ(box.style, platform::kMbIconInformation);
+        EXPECT_EQ(box.text, boxes.boxes[0].text);
+    }
+    EXPECT_NE(boxes.boxes[0].text.find(u"space"), std::u16string::npos);
+    const size_t before = boxes.boxes.size();
+    log.Write(0, u"again\n");   // later writes try again
+    EXPECT_GT(boxes.boxes.size(), before);
+}
+
+TEST(ProcessLog, WritesAfterTeardownDoNothing)
+{
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(clock);
+    TempDir dir;
+    ResetLogForTest();
+    const std::u16string name = dir / u"exit.log";
+    GetLog()->Open(name.c_str());
+    LogWrite(0, u"before\n");
+    DestroyLog();
+    LogWrite(0, u"after\n");
+    GetLog()->WriteNoStamp(0, u"after\n");
+    EXPECT_FALSE(GetLog()->IsOpen());
+    EXPECT_TRUE(GetLog()->FileName().empty());
+    const std::u16string text = FileText(name);
+    EXPECT_NE(text.find(u"before\n"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"after"), std::u16string::npos);
+    ResetLogForTest();
+}
+
+TEST_F(LogFixture, BoxThatLogsAFailedWriteDoesNotRecurse)
+{
+    int boxes = 0;
+    auto old = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest&) {
+        ++boxes;
+        log.Write(0, u"from the box\n");   // fails again: not reported a second time
+        return platform::kIdOk;
+    });
+    log.Open(u"/dev/full");
+    const int afterOpen = boxes;
+    log.WriteNoStamp(0, u"x\n");
+    platform::SetMessageBoxSink(std::move(old));
+    EXPECT_GT(afterOpen, 0);
+    EXPECT_EQ(boxes, afterOpen + 1);
+}
