@@ -312,6 +312,13 @@ TEST(DIBPrimitives, AntiAliasedLineBlendsByCoverage)
     // End points have coverage 0.5: weight floor(127.5) = 127, red (255 x 127) >> 8.
     const uint32_t end = 0x7F7E0000, full = 0xFFFF0000;
     EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{0, 0, 0, 0, 0, end, full, full, full, end, 0, 0, 0, 0, 0}));
+    // A diagonal: end points at half coverage, the middle pixel whole.
+    UDIB diagonal;
+    diagonal.CreateFilled(3, 3, 0);
+    diagonal.DrawLineAA(0xFF0000FF, 0, 0, 2, 2);
+    const uint32_t dEnd = 0x7F00007E, dFull = 0xFF0000FF;
+    EXPECT_EQ(Pixels(diagonal), (std::vector<uint32_t>{dEnd, 0, 0, 0, dFull, 0, 0, 0, dEnd}));
+
     UDIB none;
     none.CreateFilled(3, 3, 0);
     none.DrawLineAA(0, 0, 0, 2, 2);
