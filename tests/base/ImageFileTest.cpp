@@ -126,6 +126,17 @@ TEST(ImageFileComposition, NestedLayers)
     EXPECT_FALSE(Load(image, badLayer));
 }
 
+TEST(ImageFileComposition, TruncationAtEveryByteFails)
+{
+    const Bytes file = ByteBuilder().bytes(CompositionHeader(2, 1, 1)).bytes(Layer(1)).bytes(Layer(2)).take();
+    UDIB image;
+    ASSERT_TRUE(Load(image, file));
+    for (size_t n = 0; n < file.size(); ++n) {
+        EXPECT_FALSE(Load(image, Bytes(file.begin(), file.begin() + ptrdiff_t(n)))) << n;
+        EXPECT_FALSE(image.HasSubImageArray()) << n;
+    }
+}
+
 TEST(ImageFileComposition, EmptyAndDepthBound)
 {
     UDIB image;
