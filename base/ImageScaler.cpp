@@ -1,0 +1,158 @@
+#include "base/ImageScaler.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+uint32_t LoadPixel(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint32_t DoubledWeight(uint32_t w) { return w | (w << 16); }
+
+} // namespace
+
+uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void* pixels, const BitmapInfoHeader& info)
+{
+    if (info.bitCount != 32) return nullptr;
+    if (!output || !pixels || width <= 0 || height <= 0 || info.width <= 0 || info.height == 0) return nullptr;
+    const int64_t sourceWidth = info.width;
+    // A negative height is a top-down frame: memory order is all that matters here.
+    const int64_t sourceHeight = info.height < 0 ? -int64_t(info.height) : int64_t(info.height);
+    const int64_t stride = sourceWidth * 4;
+    const auto* source = static_cast<const uint8_t*>(pixels);
+
+    if (columns_.size() != size_t(width) || cachedSourceWidth_ != sourceWidth) {
+        columns_.resize(size_t(width));
+        WalkScaleTable(width, sourceWidth, [&](int i, int64_t k, uint32_t weight) {
+            const int64_t next = k + 1 < sourceWidth ? k + 1 : k;
+            columns_[size_t(i)] = ScaleColumn{size_t(k) * 4, size_t(next) * 4, DoubledWeight(weight)};
+        });
+        cachedSourceWidth_ = sourceWidth;
+        ++columnBuilds_;
+    }
+    if (rows_.size() != size_t(height) || cachedSourceHeight_ != sourceHeight || cachedSource_ != source ||
+        cachedStride_ != stride) {
+        rows_.resize(size_t(height));
+        WalkScaleTable(height, sourceHeight, [&](int i, int64_t k, uint32_t weight) {
+            const int64_t next = k + 1 < sourceHeight ? k + 1 : k;
+            rows_[size_t(i)] = ScaleRow{source + k * stride, source + next * stride, DoubledWeight(weight)};
+        });
+        cachedSourceHeight_ = sourceHeight;
+        cachedSource_ = source;
+        cachedStride_ = stride;
+        ++rowBuilds_;
+    }
+    PixelLoop(output, width, height, source, info, columns_.data(), rows_.data());
+    return output;
+}
+
+void NearestCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+                           const ScaleColumn* columns, const ScaleRow* rows)
+{
+    for (int i = 0; i < height; ++i) {
+        const uint8_t* row = rows[i].row;
+        uint32_t* out = output + size_t(i) * size_t(width);
+        for (int j = 0; j < width; ++j) out[j] = LoadPixel(row + columns[j].offset);
+    }
+}
+
+namespace {
+
+// Runs pixel(r0, r1, column, wx, wy) for every output pixel, r0 and r1 being
+// the two source rows of the output row and wx, wy the weights of the right
+// and lower taps.
+template <class Pixel>
+void ForEachBilinearTap(uint32_t* output, int width, int height, const ScaleColumn* columns, const ScaleRow* rows,
+                        Pixel&& pixel)
+{
+    for (int i = 0; i < height; ++i) {
+        const uint8_t* r0 = rows[i].row;
+        const uint8_t* r1 = rows[i].nextRow;
+        const uint32_t wy = rows[i].weight & 0xFFFF;
+        uint32_t* out = output + size_t(i) * size_t(width);
+        for (int j = 0; j < width; ++j) out[j] = pixel(r0, r1, columns[j], columns[j].weight & 0xFFFF, wy);
+    }
+}
+
+// B, R, G, A of a pixel in the four 16-bit lanes of a 64-bit word. Every lane
+// holds at most 255 x 256, so a weighted sum never carries into the next lane.
+constexpr uint64_t kLaneMask = 0x00FF00FF00FF00FFull;
+inline uint64_t Spread(uint32_t p) { return (p & 0x00FF00FFu) | (uint64_t(p & 0xFF00FF00u) << 24); }
+inline uint32_t Gather(uint64_t v) { return uint32_t(v & 0x00FF00FFu) | uint32_t((v >> 24) & 0xFF00FF00u); }
+inline uint64_t Mix(uint64_t a, uint64_t b, uint32_t w) { return ((a * (256 - w) + b * w) >> 8) & kLaneMask; }
+
+} // namespace
+
+void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+                            const ScaleColumn* columns, const ScaleRow* rows)
+{
+    ForEachBilinearTap(output, width, height, columns, rows,
+                       [](const uint8_t* r0, const uint8_t* r1, const ScaleColumn& col, uint32_t wx, uint32_t wy) {
+                           const size_t x0 = col.offset, x1 = col.nextOffset;
+                           uint32_t pixel = 0;
+                           for (int c = 0; c < 4; ++c) {
+                               const uint32_t top = (r0[x0 + c] * (256 - wx) + r0[x1 + c] * wx) >> 8;
+                               const uint32_t bottom = (r1[x0 + c] * (256 - wx) + r1[x1 + c] * wx) >> 8;
+                               pixel |= ((top * (256 - wy) + bottom * wy) >> 8) << (8 * c);
+                           }
+                           return pixel;
+                       });
+}
+
+void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+                            const ScaleColumn* columns, const ScaleRow* rows)
+{
+    ForEachBilinearTap(output, width, height, columns, rows,
+                       [](const uint8_t* r0, const uint8_t* r1, const ScaleColumn& col, uint32_t wx, uint32_t wy) {
+                           const uint64_t top =
+                               Mix(Spread(LoadPixel(r0 + col.offset)), Spread(LoadPixel(r0 + col.nextOffset)), wx);
+                           const uint64_t bottom =
+                               Mix(Spread(LoadPixel(r1 + col.offset)), Spread(LoadPixel(r1 + col.nextOffset)), wx);
+                           return Gather(Mix(top, bottom, wy));
+                       });
+}
+
+ImageScaler::ImageScaler() { DetectCpuFeatures(features_); }
+
+ImageScaler::~ImageScaler() = default;
+
+bool ImageScaler::SelectFilter(int type)
+{
+    filter_.reset();
+    const bool mmx = features_.mmx != 0;
+    if (type == kFilterNearest) {
+        if (mmx)
+            filter_ = std::make_unique<NearestMMX>();
+        else
+            filter_ = std::make_unique<NearestCPP>();
+    } else if (type == kFilterBilinear) {
+        if (mmx)
+            filter_ = std::make_unique<BiLinearMMX>();
+        else
+            filter_ = std::make_unique<BiLinearCPP>();
+    }
+    if (!filter_) {
+        filterType_ = kFilterNone;
+        filterFlavour_ = kFlavourNone;
+        return false;
+    }
+    filterType_ = type;
+    filterFlavour_ = mmx ? kFlavourMmx : kFlavourPlain;
+    return true;
+}
+
+const uint32_t* ImageScaler::Scale(int viewWidth, int viewHeight, const void* pixels, const BitmapInfoHeader& info)
+{
+    if (!filter_ || viewWidth <= 0 || viewHeight <= 0) return nullptr;
+    try {
+        output_.resize(size_t(viewWidth) * size_t(viewHeight));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return filter_->Scale(output_.data(), viewWidth, viewHeight, pixels, info);
+}

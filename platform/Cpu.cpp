@@ -1,0 +1,44 @@
+#include "platform/Cpu.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#define VKXX_HAVE_CPUID 1
+#endif
+
+namespace platform {
+
+CpuidFeatureBits ReadCpuidFeatureBits()
+{
+    CpuidFeatureBits bits;
+#ifdef VKXX_HAVE_CPUID
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    // __get_cpuid checks that leaf 1 exists (and, on 32-bit, that CPUID does).
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+        bits.available = true;
+        bits.ecx = ecx;
+        bits.edx = edx;
+    }
+#endif
+    return bits;
+}
+
+namespace {
+
+// On x86-64 the instruction set and the operating system's register saving
+// are part of the platform, so the feature bit alone decides.
+bool FeatureRuns(int edxBit)
+{
+#if defined(__x86_64__)
+    return (ReadCpuidFeatureBits().edx >> edxBit) & 1;
+#else
+    (void)edxBit;
+    return false;
+#endif
+}
+
+} // namespace
+
+bool CanRunSse() { return FeatureRuns(25); }
+bool CanRunSse2() { return FeatureRuns(26); }
+
+} // namespace platform

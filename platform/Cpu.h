@@ -1,0 +1,22 @@
+#pragma once
+// Processor identification: the feature bits of the processor the program
+// runs on (x86 and x86-64 only; elsewhere nothing is reported).
+#include <cstdint>
+
+namespace platform {
+
+struct CpuidFeatureBits {
+    bool available = false;  // false when the processor cannot be identified
+    uint32_t ecx = 0;        // leaf 1 ECX
+    uint32_t edx = 0;        // leaf 1 EDX
+};
+
+CpuidFeatureBits ReadCpuidFeatureBits();
+
+// Whether an SSE (SSE2) instruction can run here. On x86-64 the instruction
+// set and the operating system's register saving are part of the platform,
+// so this is the processor's own feature bit.
+bool CanRunSse();
+bool CanRunSse2();
+
+} // namespace platform
