@@ -3,6 +3,10 @@
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
 #include "base/Text.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,4 +215,19 @@ ScopedFakeWindowSystem::~ScopedFakeWindowSystem()
     ProcessWide<MainWindow>::Reset();
     platform::ResetMessageQueueForTest();
     platform::SetWindowSystem(nullptr);
+}
+
+std::u16string UniqueInstanceName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = info ? std::string(info->test_suite_name()) + "-" + info->name() : "test";
+    return WideFromUtf8(test + "-" + std::to_string(::getpid()));
+}
+
+std::string ReadUtf16File(const std::u16string& path)
+{
+    const auto b = ReadBytes(path);
+    std::u16string w;
+    for (size_t i = 0; i + 1 < b.size(); i += 2) w += char16_t(b[i] | (b[i + 1] << 8));
+    return Utf8FromWide(w);
 }

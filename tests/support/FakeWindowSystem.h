@@ -92,3 +92,8 @@ public:
 private:
     FakeWindowSystem* fake_;
 };
+
+// An instance name no other test process uses at the same time.
+std::u16string UniqueInstanceName();
+// A UTF-16LE text file (the log) as UTF-8, the byte-order mark kept.
+std::string ReadUtf16File(const std::u16string& path);
