@@ -16,7 +16,7 @@ UExpression& SharedExpression()
 }
 
 // Evaluates one item of `text` starting at `start`. `lastConsumed` receives the
-// index of the last character the parse consumed (start - 1 when none).
+// index of the last character the parse consumed (the text size when none).
 int32_t EvaluateItem(std::u16string_view text, size_t start, size_t& lastConsumed)
 {
     UExpression& e = SharedExpression();

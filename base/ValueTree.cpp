@@ -8,8 +8,8 @@
 
 #include "base/Log.h"
 #include "base/Number.h"
+#include "base/ResourceManager.h"
 #include "base/Text.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -46,17 +46,31 @@ void ReleaseContent(ValueNode* node)
 
 bool IsContainer(const ValueNode* node) { return node && (node->type == kValueObject || node->type == kValueArray); }
 
-// Reads the named document from the anm resources into bytes with one 0 byte
-// appended. Until the resource manager is wired in, a document is a file
-// relative to the working folder; the name must stay inside it.
+// AppendValueChild with the parent's last child already known (null: look it
+// up), so that the parser appends in constant time. On success last is node.
+int32_t AppendValueChildAfter(ValueNode* node, ValueNode* parent, ValueNode*& last)
+{
+    if (!node || !IsContainer(parent)) return 1;
+    if ((parent->type == kValueObject) != (node->name != nullptr)) return 2;
+    if (!last) {
+        last = parent->value.child;
+        while (last && last->next) last = last->next;
+    }
+    node->next = nullptr;
+    node->prev = last;
+    if (last) last->next = node;
+    else parent->value.child = node;
+    last = node;
+    return 0;
+}
+
+// Reads the named document of the anm resources into bytes with one 0 byte
+// appended.
 bool ReadDocumentResource(const char16_t* name, std::vector<uint8_t>& out)
 {
-    if (!name) return false;
-    const std::u16string_view view(name);
-    if (!platform::IsSafeRelativeName(view)) return false;
-    if (!platform::ReadWholeFile(view, out)) return false;
-    out.push_back(0);
-    return true;
+    int64_t size = 0;
+    ResourceHandle handle = GetResourceManager().GetHandle(name, size);
+    return ReadHandleToBuffer(handle, size, out);
 }
 
 // The document parser: one pass over the text, building nodes as it goes.
@@ -174,6 +188,7 @@ private:
     bool Body(ValueNode* container)
     {
         const bool object = container->type == kValueObject;
+        ValueNode* last = nullptr;
         for (;;) {
             Skip();
             if (AtEnd()) return Fail(object ? "missing '}'" : "missing ']'");
@@ -188,7 +203,7 @@ private:
                 if (!Peek(':')) return Fail("missing ':'");
                 ++p_;
             }
-            if (!Member(object ? name.c_str() : nullptr, container)) return false;
+            if (!Member(object ? name.c_str() : nullptr, container, last)) return false;
             Skip();
             if (Peek(',')) ++p_;
         }
@@ -200,10 +215,11 @@ private:
         return size_t(end_ - p_) >= n && EqualsNoCase(std::string_view(p_, n), std::string_view(word, n));
     }
 
-    bool Member(const char* name, ValueNode* parent)
+    bool Member(const char* name, ValueNode* parent, ValueNode*& last)
     {
         Skip();
         ValueNode* node = nullptr;
+        bool container = false;
         if (StartsWithWord("true")) {
             node = NewBoolValue(name, 1);
             p_ += 4;
@@ -214,26 +230,25 @@ private:
             node = NewValue(name, kValueNull);
             p_ += 4;
         } else if (Peek('{') || Peek('[')) {
-            const bool object = *p_++ == '{';
-            node = NewValue(name, object ? kValueObject : kValueArray);
-            if (!node) return Fail("out of memory");
-            // Append first, so that a failure frees the partial tree with it.
-            if (AppendValueChild(node, parent) != 0) {
-                FreeValue(node);
-                return Fail("cannot append");
-            }
-            if (!Enter()) return false;
-            const bool ok = Body(node);
-            Leave();
-            return ok;
+            container = true;
+            node = NewValue(name, *p_++ == '{' ? kValueObject : kValueArray);
         } else {
             Operand v;
             if (!Expression(v)) return false;
             node = v.isString ? NewStringValue(name, v.text.c_str()) : NewNumberValue(v.number, name);
         }
         if (!node) return Fail("out of memory");
-        if (!AppendValueChildOrFree(node, parent)) return Fail("cannot append");
-        return true;
+        // A container is appended before it is filled, so that a failure
+        // inside it is freed with the whole tree.
+        if (AppendValueChildAfter(node, parent, last) != 0) {
+            FreeValue(node);
+            return Fail("cannot append");
+        }
+        if (!container) return true;
+        if (!Enter()) return false;
+        const bool ok = Body(node);
+        Leave();
+        return ok;
     }
 
     // expression: terms joined by "+" or "-", left to right.
@@ -374,19 +389,8 @@ ValueNode* NewBoolValue(const char* name, int32_t value)
 
 int32_t AppendValueChild(ValueNode* node, ValueNode* parent)
 {
-    if (!node || !IsContainer(parent)) return 1;
-    if ((parent->type == kValueObject) != (node->name != nullptr)) return 2;
-    node->next = nullptr;
-    if (!parent->value.child) {
-        node->prev = nullptr;
-        parent->value.child = node;
-        return 0;
-    }
-    ValueNode* last = parent->value.child;
-    while (last->next) last = last->next;
-    last->next = node;
-    node->prev = last;
-    return 0;
+    ValueNode* last = nullptr;
+    return AppendValueChildAfter(node, parent, last);
 }
 
 ValueNode* AppendValueChildOrFree(ValueNode* node, ValueNode* parent)

@@ -107,6 +107,7 @@ public:
     // cannot be read: false and the old tree stays. Otherwise the old tree is
     // replaced; a failed parse leaves no tree.
     bool LoadResource(const char16_t* name);
+    bool LoadResource(const std::u16string& name) { return LoadResource(name.c_str()); }
     // The same over text already in memory (always replaces the tree).
     bool LoadText(std::string_view text, ValueParseError* error = nullptr);
     void Clear();

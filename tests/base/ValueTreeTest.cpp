@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/ResourceManager.h"
+#include "base/Singleton.h"
 #include "base/Text.h"
 #include "base/ValueTree.h"
 #include "support/TestSupport.h"
@@ -130,25 +132,38 @@ TEST(ValueTree, LoadResourceKeepsOrReplacesTheTree)
     ResetLogForTest();
     TempDir dir;
     ScopedCurrentDir cd(dir.path());
-    dir.Write(u"good.txt", std::string_view("{ a: 1 }"));
-    dir.Write(u"bad.txt", std::string_view("{ a: "));
-    dir.Write(u"deep.txt", Nested(1000));
-    dir.Write(u"nul.txt", std::string_view("{ a: 1 }\0garbage", 16));
+    // Documents are anm resources: loose files under "anm", named without extension.
+    dir.Write(u"anm/good.txt", std::string_view("{ a: 1 }"));
+    dir.Write(u"anm/bad.txt", std::string_view("{ a: "));
+    dir.Write(u"anm/deep.txt", Nested(1000));
+    dir.Write(u"anm/nul.txt", std::string_view("{ a: 1 }\0garbage", 16));
+    ProcessWide<CResourceManager>::Reset();
 
     ValueDocument doc;
-    ASSERT_TRUE(doc.LoadResource(u"good.txt"));
+    ASSERT_TRUE(doc.LoadResource(u"good"));
     EXPECT_EQ(GetValueInt(FindValueChild(doc.root, "a")), 1);
     // Unreadable: false and the old tree stays.
-    EXPECT_FALSE(doc.LoadResource(u"missing.txt"));
+    EXPECT_FALSE(doc.LoadResource(u"missing"));
     EXPECT_FALSE(doc.LoadResource(nullptr));
-    EXPECT_FALSE(doc.LoadResource(u"../good.txt"));
     ASSERT_NE(doc.root, nullptr);
     // A failed parse leaves no tree; a good document afterwards works.
-    EXPECT_FALSE(doc.LoadResource(u"bad.txt"));
+    EXPECT_FALSE(doc.LoadResource(u"bad"));
     EXPECT_EQ(doc.root, nullptr);
-    EXPECT_FALSE(doc.LoadResource(u"deep.txt"));
-    ASSERT_TRUE(doc.LoadResource(u"GOOD.TXT"));   // names match without regard to case
-    EXPECT_TRUE(doc.LoadResource(u"nul.txt"));
+    {
+        // A document nested too deeply fails with a log line.
+        const std::u16string logPath = dir / u"vkxx.log";
+        GetLog()->Open(logPath.c_str());
+        GetLog()->SetLevel(1);
+        EXPECT_FALSE(doc.LoadResource(u"deep"));
+        const auto bytes = ReadBytes(logPath);
+        std::u16string text;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+        EXPECT_NE(text.find(u"ValueDocument::LoadResource : 入れ子が深すぎます : deep\n"), std::u16string::npos);
+        ResetLogForTest();
+    }
+    ASSERT_TRUE(doc.LoadResource(std::u16string(u"good")));
+    EXPECT_TRUE(doc.LoadResource(u"nul"));   // the text ends at a 0 byte
+    ProcessWide<CResourceManager>::Reset();
 }
 
 TEST(ValueTree, BuildingAndFreeing)

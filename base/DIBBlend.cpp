@@ -1,0 +1,208 @@
+#include "base/DIBBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "base/DIB.h"
+#include "base/DIBInternal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace dib {
+namespace {
+
+// Power light: x = trunc(255 x (c / 255)^e), e = (255 - s) / 128 below 128,
+// else 128 / s; exponent and base single, the power in double. Built once
+// (thread-safe static initialisation), indexed [s][c].
+const uint8_t* PowerTable()
+{
+    static const std::unique_ptr<uint8_t[]> table = [] {
+        auto t = std::make_unique<uint8_t[]>(256 * 256);
+        for (int32_t s = 0; s < 256; ++s) {
+            const float e = s < 128 ? float(255 - s) / 128.0f : 128.0f / float(s);
+            for (int32_t c = 0; c < 256; ++c) {
+                const float base = float(c) / 255.0f;
+                const float p = float(std::pow(double(base), double(e)));
+                t[size_t(s) * 256 + size_t(c)] = uint8_t(std::clamp(int32_t(p * 255.0f), 0, 255));
+            }
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+// Colour result before the weighting of modes 4..8 and 11, per channel.
+inline int32_t ModeTarget(uint32_t mode, int32_t c, int32_t s)
+{
+    switch (mode) {
+    case kBlendAlpha: return s;
+    case kBlendScreen: return 255 - (((255 - s) * (255 - c)) >> 8);
+    case kBlendPowerLight: return PowerTable()[size_t(s) * 256 + size_t(c)];
+    case kBlendLinearLight: return std::clamp(c + 2 * s - 255, 0, 255);
+    case kBlendMultiply: return (s * c) >> 8;
+    case kBlendDarken: return 0;
+    case kBlendSaturatingAdd: return std::min(255, c + s);
+    default: return c;
+    }
+}
+
+inline int32_t Channel(uint32_t p, int shift) { return int32_t((p >> shift) & 0xFF); }
+
+} // namespace
+
+uint32_t BlendPixel(uint32_t mode, uint32_t c, uint32_t s, uint32_t opacity, uint32_t tint)
+{
+    const uint32_t a = s >> 24;
+    if (mode == kBlendCopy) return s;
+    if (mode == kBlendKeyedCopy) return a ? (s & 0x00FFFFFFu) | (c & 0xFF000000u) : c;
+    int32_t w;
+    if (mode >= kBlendTint) {
+        if (tint == 0) return c;
+        const uint32_t product = a * (tint >> 24);
+        if (product <= 255) return c;
+        w = int32_t(product >> 8);
+        if (opacity < 255) w = (w * int32_t(opacity)) >> 8;
+    } else if (opacity == 255) {
+        w = int32_t(a);
+    } else {
+        if (a == 0) return c;
+        w = int32_t((a * opacity) >> 8);
+    }
+    const int32_t cb = Channel(c, 0), cg = Channel(c, 8), cr = Channel(c, 16), ca = Channel(c, 24);
+    const int32_t sb = Channel(s, 0), sg = Channel(s, 8), sr = Channel(s, 16);
+    int32_t rb, rg, rr, ra = ca;
+    switch (mode) {
+    case kBlendAdd:
+        rb = std::min(255, cb + ((sb * w) >> 8));
+        rg = std::min(255, cg + ((sg * w) >> 8));
+        rr = std::min(255, cr + ((sr * w) >> 8));
+        break;
+    case kBlendGrey: {
+        const int32_t g = int32_t(GreyOf(uint32_t(sb), uint32_t(sg), uint32_t(sr)));
+        rb = Lerp(cb, g, w);
+        rg = Lerp(cg, g, w);
+        rr = Lerp(cr, g, w);
+        break;
+    }
+    case kBlendColourBurn: {
+        auto burn = [w](int32_t cc, int32_t ss) {
+            const int32_t sp = w == 255 ? ss : 255 - w + (ss * w) / 255;
+            if (sp + cc < 255) return 0;
+            if (sp == 0) return 255;
+            return 255 - ((255 - cc) * 255 / sp);
+        };
+        rb = burn(cb, sb);
+        rg = burn(cg, sg);
+        rr = burn(cr, sr);
+        break;
+    }
+    default:
+        if (mode >= kBlendTint) {
+            const int32_t kb = Channel(tint, 0), kg = Channel(tint, 8), kr = Channel(tint, 16);
+            rb = Lerp(cb, (sb * kb) >> 8, w);
+            rg = Lerp(cg, (sg * kg) >> 8, w);
+            rr = Lerp(cr, (sr * kr) >> 8, w);
+            ra = std::min(255, ca + w);
+        } else {
+            rb = Lerp(cb, ModeTarget(mode, cb, sb), w);
+            rg = Lerp(cg, ModeTarget(mode, cg, sg), w);
+            rr = Lerp(cr, ModeTarget(mode, cr, sr), w);
+            if (mode == kBlendAlpha) ra = std::min(255, ca + w);
+        }
+        break;
+    }
+    return Pack(uint32_t(rb), uint32_t(rg), uint32_t(rr), uint32_t(ra));
+}
+
+void BlendRowPlain(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint)
+{
+    for (size_t i = 0; i < n; ++i) dst[i] = BlendPixel(mode, dst[i], src[i], opacity, tint);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Vector form of modes 2, 3, 5 and 8 for four pixels at a time. Channels are
+// widened to 16 bits; lerp(c, x) is (c x (256 - w') + x x w') >> 8 with
+// w' = w + (w == 255), which is exact for bytes and never leaves 16 bits.
+template <uint32_t Mode>
+void BlendRowSSE2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v255 = _mm_set1_epi16(255);
+    const __m128i v256 = _mm_set1_epi16(256);
+    const __m128i op = _mm_set1_epi16(short(opacity));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaBytes = _mm_set1_epi32(int32_t(0xFF000000u));
+    const bool full = opacity == 255;
+    size_t i = 0;
+    auto half = [&](__m128i s, __m128i c) {
+        __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        if (!full) w = _mm_srli_epi16(_mm_mullo_epi16(w, op), 8);
+        __m128i r;
+        if constexpr (Mode == kBlendAdd) {
+            r = _mm_add_epi16(c, _mm_srli_epi16(_mm_mullo_epi16(s, w), 8));
+            r = _mm_or_si128(_mm_andnot_si128(alphaLanes, r), _mm_and_si128(alphaLanes, c));
+        } else {
+            __m128i x;
+            if constexpr (Mode == kBlendAlpha) {
+                x = s;
+            } else if constexpr (Mode == kBlendScreen) {
+                x = _mm_sub_epi16(v255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(v255, s), _mm_sub_epi16(v255, c)), 8));
+            } else {
+                x = _mm_srli_epi16(_mm_mullo_epi16(s, c), 8);
+            }
+            const __m128i wp = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, v255));
+            r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_sub_epi16(v256, wp)), _mm_mullo_epi16(x, wp)), 8);
+            // Alpha: raised by the weight (saturated by the pack) or kept.
+            const __m128i a = Mode == kBlendAlpha ? _mm_add_epi16(c, wp) : c;
+            r = _mm_or_si128(_mm_andnot_si128(alphaLanes, r), _mm_and_si128(alphaLanes, a));
+        }
+        return r;
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const int zeroMask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s, alphaBytes), zero)) & 0x8888;
+        if (zeroMask == 0x8888) continue; // four transparent pixels change nothing
+        if (Mode == kBlendAlpha && full) {
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s, _mm_andnot_si128(alphaBytes, _mm_set1_epi8(-1))),
+                                                                _mm_set1_epi8(-1)));
+            if (opaque == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                continue;
+            }
+        }
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(c, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    BlendRowPlain(Mode, dst + i, src + i, n - i, opacity, 0);
+}
+
+} // namespace
+#endif
+
+void BlendRow(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint)
+{
+    if (mode == kBlendCopy) {
+        std::memmove(dst, src, n * 4);
+        return;
+    }
+#if defined(__SSE2__)
+    switch (mode) {
+    case kBlendAlpha: BlendRowSSE2<kBlendAlpha>(dst, src, n, opacity); return;
+    case kBlendAdd: BlendRowSSE2<kBlendAdd>(dst, src, n, opacity); return;
+    case kBlendScreen: BlendRowSSE2<kBlendScreen>(dst, src, n, opacity); return;
+    case kBlendMultiply: BlendRowSSE2<kBlendMultiply>(dst, src, n, opacity); return;
+    default: break;
+    }
+#endif
+    BlendRowPlain(mode, dst, src, n, opacity, tint);
+}
+
+} // namespace dib
