@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "base/Log.h"
 #include "base/Text.h"
@@ -467,9 +468,10 @@ public:
     bool StretchBits(WindowHandle window, const Rect& dst, const BitmapInfo& info, const void* pixels) override
     {
         WindowState* st = StateOf(window);
-        if (!st || st->canvas || !pixels || info.width <= 0 || info.height == 0 || dst.right <= 0 || dst.bottom <= 0)
-            return false;
+        if (!st || !pixels || info.width <= 0 || info.height == 0 || dst.right <= 0 || dst.bottom <= 0) return false;
         if (info.bitCount != 8 && info.bitCount != 24 && info.bitCount != 32) return false;
+        // A window with a renderer has no surface of its own: the frame goes through the renderer.
+        if (st->canvas) return BlitThroughCanvas(*st->canvas, dst, info, pixels);
         SDL_Surface* s = SDL_GetWindowSurface(Sdl(window));
         if (!s) return false;
         const int32_t srcW = info.width, srcH = info.height < 0 ? -info.height : info.height;
@@ -534,6 +536,22 @@ public:
     }
 
 private:
+    static bool BlitThroughCanvas(SdlCanvas& canvas, const Rect& dst, const BitmapInfo& info, const void* pixels)
+    {
+        const int32_t h = info.height < 0 ? -info.height : info.height;
+        if (info.bitCount != 8) return canvas.Draw(info.width, h, info.bitCount, pixels) && canvas.Render(dst);
+        // Palette frames become 32-bit rows in the same (bottom-up) order.
+        std::vector<uint32_t> wide(size_t(info.width) * size_t(h));
+        const auto* src = static_cast<const uint8_t*>(pixels);
+        const int32_t stride = BitmapStride(info.width, 8);
+        for (int32_t y = 0; y < h; ++y) {
+            const int32_t mem = info.height > 0 ? y : h - 1 - y;
+            for (int32_t x = 0; x < info.width; ++x)
+                wide[size_t(mem) * size_t(info.width) + size_t(x)] = ReadPixel(src + size_t(y) * size_t(stride), x, info);
+        }
+        return canvas.Draw(info.width, h, 32, wide.data()) && canvas.Render(dst);
+    }
+
     WindowHandle WindowFromId(uint32_t id)
     {
         if (id == 0) return main_;
