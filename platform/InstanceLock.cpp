@@ -1,6 +1,8 @@
 #include "platform/InstanceLock.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -72,25 +74,51 @@ std::string InstanceLock::LockFolder()
 
 InstanceLock::~InstanceLock() { Release(); }
 
+// File names have a length limit (and socket addresses a shorter one): long
+// names are replaced by a digest of themselves.
+std::string FileStem(const std::string& sanitized)
+{
+    if (sanitized.size() <= 64) return sanitized;
+    uint64_t h = 1469598103934665603ull;   // FNV-1a
+    for (unsigned char c : sanitized) h = (h ^ c) * 1099511628211ull;
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "h%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
 InstanceLock::Result InstanceLock::Acquire(const std::u16string& name)
 {
     Release();
     // The uid keeps two users' games apart in a shared folder.
-    const std::string base = LockFolder() + "/vkxx-" + std::to_string(::getuid()) + "-" + SanitizedName(name);
+    const std::string base = LockFolder() + "/vkxx-" + std::to_string(::getuid()) + "-" + FileStem(SanitizedName(name));
     const std::string lockPath = base + ".lock";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return kFailed;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        if (!held) return kFailed;
-        AskToRaise(base + ".sock");
-        return kAlreadyRunning;
+    const std::string socketPath = base + ".sock";
+    // The holder removes the file when it lets go, so a lock taken on a file
+    // that is no longer the one at the path is tried again.
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        const int f = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (f < 0) return kFailed;
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(f);
+            if (!held) return kFailed;
+            AskToRaise(socketPath);
+            return kAlreadyRunning;
+        }
+        struct stat mine {}, there {};
+        if (::fstat(f, &mine) == 0 && ::stat(lockPath.c_str(), &there) == 0 && mine.st_ino == there.st_ino &&
+            mine.st_dev == there.st_dev) {
+            fd = f;
+        } else {
+            ::close(f);
+        }
     }
+    if (fd < 0) return kFailed;
     lockFd_ = fd;
     lockPath_ = lockPath;
     // The socket is a convenience: without it the lock still holds.
-    socketPath_ = base + ".sock";
+    socketPath_ = socketPath;
     sockaddr_un addr;
     if (FillAddress(socketPath_, addr)) {
         ::unlink(socketPath_.c_str());
@@ -112,8 +140,9 @@ void InstanceLock::Release()
         listenFd_ = -1;
     }
     if (lockFd_ >= 0) {
-        // The file stays: removing it would let a third process lock a new
-        // file while a second still holds the old one open.
+        // Removed while still held: a process that opened the old file finds
+        // it gone after locking it and opens the new one.
+        ::unlink(lockPath_.c_str());
         ::flock(lockFd_, LOCK_UN);
         ::close(lockFd_);
         lockFd_ = -1;

@@ -409,7 +409,10 @@ TEST(ProgramSmoke, StartsHeadlessInEveryDisplayType)
         {1, 640, 480, "全画面表示タイプ : 1\n"},
         {2, 640, 480, "全画面表示タイプ : 2\n"},
         {3, 640, 480, "Canvasの初期化に失敗しました。\n"},
-        {2, 1920, 1080, "ToFullScreenMode[2]"},   // larger than the dummy display
+        // Larger than the dummy display: full screen.
+        {2, 1920, 1080, "ToFullScreenMode[2]"},
+        {0, 1920, 1080, "ToFullScreenMode[0]"},
+        {3, 1920, 1080, "ToFullScreenMode[2]"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -31,6 +31,29 @@ TEST(InstanceLock, SecondHolderIsRefusedAndAsksTheFirst)
     EXPECT_EQ(second.Acquire(Name("pair")), InstanceLock::kFirst);
 }
 
+TEST(InstanceLock, LetGoLeavesNoFilesBehind)
+{
+    const std::string base = InstanceLock::LockFolder() + "/vkxx-" + std::to_string(::getuid()) + "-" +
+                             InstanceLock::SanitizedName(Name("files"));
+    {
+        InstanceLock lock;
+        ASSERT_EQ(lock.Acquire(Name("files")), InstanceLock::kFirst);
+        EXPECT_EQ(::access((base + ".lock").c_str(), F_OK), 0);
+        EXPECT_EQ(::access((base + ".sock").c_str(), F_OK), 0);
+    }
+    EXPECT_NE(::access((base + ".lock").c_str(), F_OK), 0);
+    EXPECT_NE(::access((base + ".sock").c_str(), F_OK), 0);
+}
+
+TEST(InstanceLock, VeryLongNamesStillWork)
+{
+    std::u16string longName(200, u'名');
+    InstanceLock first, second;
+    EXPECT_EQ(first.Acquire(longName + Name("long")), InstanceLock::kFirst);
+    EXPECT_EQ(second.Acquire(longName + Name("long")), InstanceLock::kAlreadyRunning);
+    EXPECT_TRUE(first.PollRaiseRequest());
+}
+
 TEST(InstanceLock, NamesCannotLeaveTheLockFolder)
 {
     struct Case {
