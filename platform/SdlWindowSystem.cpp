@@ -482,15 +482,24 @@ public:
         if (x0 >= x1 || y0 >= y1) return true;
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
         const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+        // Nearest source column of every destination column, once per call.
+        std::vector<int32_t> columns(size_t(x1 - x0));
+        for (int32_t x = x0; x < x1; ++x) columns[size_t(x - x0)] = int32_t(int64_t(x - dst.left) * srcW / dst.right);
+        const bool plainCopy = direct && info.bitCount == 32 && dst.right == srcW;
         for (int32_t y = y0; y < y1; ++y) {
             // Nearest source row (top-down index), then its place in memory.
             const int32_t sy = int32_t(int64_t(y - dst.top) * srcH / dst.bottom);
             const int32_t mem = info.height > 0 ? srcH - 1 - sy : sy;
             const uint8_t* row = src + size_t(mem) * size_t(stride);
             auto* out = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+            if (plainCopy) {
+                const auto* in = reinterpret_cast<const uint32_t*>(row) + (x0 - dst.left);
+                auto* o = reinterpret_cast<uint32_t*>(out) + x0;
+                for (int32_t i = 0; i < x1 - x0; ++i) o[i] = in[i] | 0xFF000000u;
+                continue;
+            }
             for (int32_t x = x0; x < x1; ++x) {
-                const int32_t sx = int32_t(int64_t(x - dst.left) * srcW / dst.right);
-                const uint32_t p = ReadPixel(row, sx, info);
+                const uint32_t p = ReadPixel(row, columns[size_t(x - x0)], info);
                 if (direct) {
                     reinterpret_cast<uint32_t*>(out)[x] = p | 0xFF000000u;
                 } else {
