@@ -27,6 +27,8 @@ struct WindowState {
     int borderTop = 0, borderLeft = 0, borderBottom = 0, borderRight = 0;
     bool desktopFull = false;   // pop-up covering the monitor
     bool modeFull = false;      // full screen with a display-mode change
+    Rect placed;                // the outer rectangle last asked for (x, y, w, h)
+    bool havePlaced = false;
     SdlCanvas* canvas = nullptr;
 };
 
@@ -271,6 +273,16 @@ public:
             st->desktopFull = false;
         }
         ReadBorders(window);
+        if (!st->havePlaced) st->placed = Rect{x, y, w, h};
+        if (move) {
+            st->placed.left = x;
+            st->placed.top = y;
+        }
+        if (size) {
+            st->placed.right = w;
+            st->placed.bottom = h;
+        }
+        st->havePlaced = true;
         const int l = popup ? 0 : st->borderLeft, t = popup ? 0 : st->borderTop;
         const int r = popup ? 0 : st->borderRight, b = popup ? 0 : st->borderBottom;
         if (size) SDL_SetWindowSize(win, std::max(1, w - l - r), std::max(1, h - t - b));
@@ -348,7 +360,15 @@ public:
         case SW_RESTORE: SDL_ShowWindow(w); SDL_RestoreWindow(w); break;
         default: SDL_ShowWindow(w); break;
         }
+        // The frame is known once the window is on screen: place the outer
+        // rectangle where it was asked for with the frame counted.
+        WindowState* st = StateOf(window);
+        const int before[4] = {st->borderTop, st->borderLeft, st->borderBottom, st->borderRight};
         ReadBorders(window);
+        const bool changed = before[0] != st->borderTop || before[1] != st->borderLeft ||
+                             before[2] != st->borderBottom || before[3] != st->borderRight;
+        if (changed && st->havePlaced && !(st->style & WS_POPUP) && !st->desktopFull && !st->modeFull)
+            SetWindowPos(window, st->placed.left, st->placed.top, st->placed.right, st->placed.bottom, true, true);
     }
 
     void RaiseWindow(WindowHandle window) override
