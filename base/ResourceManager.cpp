@@ -10,6 +10,8 @@
 #include "base/Singleton.h"
 #include "base/Text.h"
 
+bool ResourceNameLess::operator()(std::u16string_view a, std::u16string_view b) const { return CompareNoCase(a, b) < 0; }
+
 namespace {
 
 // Archive entry names are widened to at most this many units.

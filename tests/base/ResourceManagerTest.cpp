@@ -110,15 +110,14 @@ TEST_F(GameFolder, LooseFilesOverrideModOverridesVkaAndLaterListedWins)
     EXPECT_TRUE(Logged(u"CArchiveIndex::MakeIndex_dir : 既に登録されたファイルです ： bg03\t[graphics.mod -> graphics/bg03.bmp]\n"));
 }
 
-TEST_F(GameFolder, FileNamesOnDiskMatchWithoutRegardToCaseButIndexNamesKeepCase)
+TEST_F(GameFolder, NamesMatchWithoutRegardToCaseOnDiskAndInTheIndex)
 {
     Write(u"GRAPHICS.VKA", ArchiveBytes(1, {{"BG01.png", "upper"}}));
-    Write(u"Graphics/bg01.png", "lower");
+    Write(u"Graphics/bg01.png", "lower");   // the loose file comes later and wins
     CResourceManager m;
-    EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, u"BG01"), "upper");
-    EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, u"bg01"), "lower");
-    EXPECT_EQ(m.Search(ResourceCategory::Graphics, u"Bg01"), nullptr);
-    EXPECT_TRUE(Logged(u"CResourceManager::Search : 指定された素材は登録されていません : Bg01\n"));
+    for (const char16_t* name : {u"BG01", u"bg01", u"Bg01"}) EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, name), "lower");
+    EXPECT_EQ(m.Search(ResourceCategory::Graphics, u"bg02"), nullptr);
+    EXPECT_TRUE(Logged(u"CResourceManager::Search : 指定された素材は登録されていません : bg02\n"));
 }
 
 TEST_F(GameFolder, LinkedFoldersAreNotFollowed)
@@ -367,7 +366,7 @@ TEST_F(GameFolder, EdgeCasesOfOneGameFolder)
         const char* bytes;   // null: not indexed
     } cases[] = {
         {u"bg01", "loose"},   {u"a.b", "ab-loose"}, {u"a", "ab-packed"}, {u"x", "loose"},
-        {u"Case", "upper"},   {u"case", "lower"},   {u"CASE", nullptr},  {u"zero", nullptr},
+        {u"Case", "lower"},   {u"case", "lower"},   {u"CASE", "lower"},  {u"zero", nullptr},
         {u"l1", "loose"},     {u"m2", "loose"},     {u"empty", nullptr}, {u"blank", nullptr},
     };
     for (const auto& c : cases) {
