@@ -323,6 +323,7 @@ int VkxxMain(int, char**)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     GetLog();
+    InitTouchBuffer();
     int code = 0;
     if (StartUp() && CreateMainWindowAndCore(SW_SHOWDEFAULT)) code = RunMainLoop();
     // Leave the display as it was found and let a next instance in.

@@ -159,6 +159,16 @@ TEST(EventTranslation, EventsWithoutMeaningGiveNothing)
     }
 }
 
+TEST(EventTranslation, AltWithALetterAlsoSendsTheMenuCommand)
+{
+    SdlEventTranslator t = MakeTranslator();
+    std::vector<Message> out;
+    t.Translate(Key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_LALT), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (Message{kWin, WM_SYSKEYDOWN, 'C', KeyL(SDL_SCANCODE_C, kKeyContextBit), 0}));
+    EXPECT_EQ(out[1], (Message{kWin, WM_SYSCOMMAND, SC_KEYMENU, 'c', 0}));
+}
+
 TEST(EventTranslation, ButtonsHeldShowInLaterMessages)
 {
     SdlEventTranslator t = MakeTranslator();
