@@ -285,6 +285,24 @@ TEST(EventTranslation, TouchMadeMouseMessagesAreRecognised)
     EXPECT_TRUE(fromTouch[1]);
 }
 
+TEST(MessageQueue, DefaultHandlingTurnsAltF4IntoClose)
+{
+    ResetMessageQueueForTest();
+    static std::vector<uint32_t> handled;
+    handled.clear();
+    SetWindowProcedure(kWin, [](WindowHandle w, uint32_t msg, WParam wp, LParam lp) -> LResult {
+        handled.push_back(msg);
+        return msg == WM_CLOSE ? 0 : DefWindowProc(w, msg, wp, lp);
+    });
+    SdlEventTranslator t = MakeTranslator();
+    std::vector<Message> out;
+    t.Translate(Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT), out);
+    t.Translate(Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4), out);   // F4 alone is a plain key
+    for (const auto& m : out) DispatchMessage(m);
+    ForgetWindowProcedure(kWin);
+    EXPECT_EQ(handled, (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_KEYDOWN}));
+}
+
 TEST(MessageQueue, PostQueuesAndSendCallsAtOnce)
 {
     ResetMessageQueueForTest();
