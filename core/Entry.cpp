@@ -69,7 +69,7 @@ void PresentBlackFrame()
     MainWindow* mw = GetMainWindow();
     const int32_t w = mw->GameWidth(), h = mw->GameHeight();
     std::vector<uint32_t> black(size_t(w) * size_t(h), 0xFF000000u);
-    mw->Present(black.data(), MakeBitmapInfoHeader32(w, h));
+    mw->Present(black.data(), MakeHeader32(w, h));
 }
 
 void DestroyMainWindow()
