@@ -53,6 +53,23 @@ void UnionBox(DIBRect& into, const DIBRect& box)
 
 bool BitSet(const uint8_t* row, uint32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
+// Whether the text from an index holds only markup (escapes and tags), so
+// that no further character is drawn.
+bool OnlyMarkupFrom(const std::u16string& text, size_t i)
+{
+    while (i < text.size()) {
+        if (text[i] == u'\\') {
+            i += i + 1 < text.size() ? 2 : 1;
+        } else if (text[i] == u'<') {
+            const size_t end = text.find(u'>', i + 1);
+            i = end == std::u16string::npos ? text.size() : end + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 uint32_t ParseMarkupColor(std::u16string_view a)
@@ -341,8 +358,8 @@ int32_t UDIBText::MeasureHeight(const std::u16string* textIn) const
             continue;
         }
         col += s;
-        // As in the reveal, the last character breaks no line.
-        if (i + 1 < text.size() && LineIsFull(col, text[i + 1])) {
+        // The last drawn character breaks no line, even with markup after it.
+        if (!OnlyMarkupFrom(text, i + 1) && LineIsFull(col, text[i + 1])) {
             sum += s * linePitch;
             col = 0;
         }

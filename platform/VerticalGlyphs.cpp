@@ -22,8 +22,9 @@ public:
     uint32_t U32(size_t at) { return U16(at) << 16 | U16(at + 2); }
     bool ok() const { return ok_; }
     void Reset() { ok_ = true; }
-    // Work left: a hostile table whose subtables share one huge coverage
-    // must not hold up the font's loading.
+    // Work left (lookups named, subtables visited, glyphs covered): a hostile
+    // table whose features, lookups or subtables all share one another must
+    // not hold up the font's loading or fill the memory.
     size_t budget = size_t(1) << 20;
 
 private:
@@ -46,7 +47,7 @@ std::vector<uint32_t> ReadCoverage(Reader& r, size_t at)
     if (format == 1) {
         for (uint32_t i = 0; i < count && r.ok() && r.budget; ++i, --r.budget) glyphs.push_back(r.U16(at + 4 + size_t(i) * 2));
     } else if (format == 2) {
-        for (uint32_t i = 0; i < count && r.ok(); ++i) {
+        for (uint32_t i = 0; i < count && r.ok() && r.budget; ++i) {
             const size_t rec = at + 4 + size_t(i) * 6;
             const uint32_t first = r.U16(rec), last = r.U16(rec + 2), startIndex = r.U16(rec + 4);
             if (!r.ok() || last < first || startIndex != glyphs.size()) break;   // out of order: stop
@@ -95,7 +96,8 @@ std::unordered_map<uint32_t, uint32_t> ReadVerticalSubstitutions(const uint8_t* 
             if (r.U32(rec) != want) continue;
             const size_t feature = features + r.U16(rec + 4);
             const uint32_t n = r.U16(feature + 2);
-            for (uint32_t k = 0; k < n && r.ok(); ++k) chosen.push_back(r.U16(feature + 4 + size_t(k) * 2));
+            for (uint32_t k = 0; k < n && r.ok() && r.budget; ++k, --r.budget)
+                chosen.push_back(r.U16(feature + 4 + size_t(k) * 2));
         }
         if (!r.ok()) return out;
         if (!chosen.empty()) break;
@@ -111,7 +113,7 @@ std::unordered_map<uint32_t, uint32_t> ReadVerticalSubstitutions(const uint8_t* 
         const size_t lookup = lookups + r.U16(lookups + 2 + size_t(index) * 2);
         const uint32_t type = r.U16(lookup);
         const uint32_t subtables = r.U16(lookup + 4);
-        for (uint32_t s = 0; s < subtables && r.ok(); ++s) {
+        for (uint32_t s = 0; s < subtables && r.ok() && r.budget; ++s, --r.budget) {
             size_t sub = lookup + r.U16(lookup + 6 + size_t(s) * 2);
             uint32_t subType = type;
             if (type == 7) {   // an extension: the real subtable lies further on

@@ -174,6 +174,9 @@ TEST_F(DIBTextTest, HeightFollowsMarkupAndWrapping)
         {u"\\b" + std::u16string(8, u'A'), 60},    // 7 x 1.5 fills the line
         {u"\\s" + std::u16string(14, u'A'), 15},   // 14 x 0.75 = 10.5: full, nothing follows
         {u"<color FF0000>A</color>" + ten, 40},
+        {u"<color FF0000>" + ten + u"</color>", 20},   // markup after a full last line adds none
+        {ten + u"\\n", 40},                           // only the new line's own
+        {ten + u"</color>A", 40},
     };
     for (const Case& c : cases) EXPECT_EQ(text.MeasureHeight(&c.text), c.height) << Utf8FromWide(c.text);
     text.SetTextAndValue(0, ten + u"A");

@@ -296,3 +296,26 @@ TEST(Font, VerticalSubstitutionsSurviveDamagedTables)
     bad[9] = 0xF0;
     EXPECT_TRUE(ReadVerticalSubstitutions(bad.data(), bad.size()).empty());
 }
+
+TEST(Font, VerticalSubstitutionsBoundTheWorkOfAHostileTable)
+{
+    // One "vert" feature naming 32000 lookups that all share one lookup of
+    // 32000 subtables, which all share one substitution of glyph 5: a table
+    // of about 128 KiB asking for a billion subtable visits.
+    constexpr uint32_t kLookups = 32000, kSubtables = 32000;
+    BigEndian b;
+    const uint32_t lookupList = 22 + 2 * kLookups;
+    b.U16(1).U16(0).U16(0).U16(10).U16(lookupList);          // header
+    b.U16(1).Tag("vert").U16(8);                             // feature list at 10
+    b.U16(0).U16(kLookups);                                  // the feature at 18
+    for (uint32_t i = 0; i < kLookups; ++i) b.U16(i);
+    b.U16(kLookups);                                         // lookup list
+    for (uint32_t i = 0; i < kLookups; ++i) b.U16(2 + 2 * kLookups);
+    b.U16(1).U16(0).U16(kSubtables);                         // the shared lookup
+    for (uint32_t i = 0; i < kSubtables; ++i) b.U16(6 + 2 * kSubtables);
+    b.U16(1).U16(6).U16(1);                                  // format 1, delta 1
+    b.U16(1).U16(1).U16(5);                                  // coverage: glyph 5
+    ASSERT_EQ(b.bytes.size(), size_t(lookupList) + 2 + 2 * kLookups + 6 + 2 * kSubtables + 12);
+    EXPECT_EQ(ReadVerticalSubstitutions(b.bytes.data(), b.bytes.size()),
+              (std::unordered_map<uint32_t, uint32_t>{{5, 6}}));
+}
