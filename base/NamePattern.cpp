@@ -1,6 +1,8 @@
 // GCC 12 reports a false "may be used uninitialized" inside libstdc++'s regex
 // compiler at -O1; the warning concerns only the library's own code.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "base/NamePattern.h"
 

@@ -10,6 +10,8 @@
 #include "base/Singleton.h"
 #include "base/Text.h"
 
+bool ResourceNameLess::operator()(std::u16string_view a, std::u16string_view b) const { return CompareNoCase(a, b) < 0; }
+
 namespace {
 
 // Archive entry names are widened to at most this many units.
@@ -57,6 +59,8 @@ void CArchiveIndex::Store(const char16_t* format, const std::u16string& name, Re
 
 void CArchiveIndex::MakeIndex_vka(const std::u16string& archivePath)
 {
+    // Only regular files: opening a pipe would block the scan.
+    if (!platform::FileExists(archivePath)) return;
     std::unique_ptr<IVKAIndex> reader;
     CreateArchiveIndex(reader, DetectArchiveVersion(archivePath));
     if (!reader) return;
@@ -101,7 +105,7 @@ void CArchiveIndex::MakeIndex_dir(const std::u16string& folder)
             if (!e.isSymbolicLink) MakeIndex_dir(full);
             continue;
         }
-        // Only regular files: a pipe or device would block the reader.
+        // Only regular files: opening a pipe would block the reader.
         if (!platform::FileExists(full)) continue;
         // Loose files lose only their last extension.
         const size_t dot = e.name.rfind(u'.');

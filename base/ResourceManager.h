@@ -21,12 +21,19 @@ struct ResourceEntry {
     int64_t size = 0;      // 0 for a loose file (its size is taken when it is opened)
 };
 
+// Orders names without regard to case, so that a name asked for finds its
+// entry whatever the case it was stored with, as on the original file system.
+struct ResourceNameLess {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 // Index of one category: name -> entry, plus the links not yet resolved.
-// Names are compared unit by unit: case matters.
+// Names that differ only in case are one name (the later entry wins).
 class CArchiveIndex {
 public:
-    using EntryMap = std::map<std::u16string, ResourceEntry, std::less<>>;
-    using LinkMap = std::map<std::u16string, std::u16string, std::less<>>;
+    using EntryMap = std::map<std::u16string, ResourceEntry, ResourceNameLess>;
+    using LinkMap = std::map<std::u16string, std::u16string, ResourceNameLess>;
 
     // Builds or extends the index from "prefix*.vka", then "prefix*.mod",
     // then loose folders "prefix*" in the working folder, then resolves links.
@@ -58,7 +65,8 @@ const ResourceEntry* FindResourceEntry(const CArchiveIndex& index, const char16_
 
 // A file handle over one resource: reads, seeks and tells are bounded to the
 // entry's own range, so no reader can run into the next stored file.
-// Positions are relative to the start of the entry. Move-only.
+// Positions are relative to the start of the entry. Move-only; each handle has
+// its own file, so handles on different threads do not disturb each other.
 class ResourceHandle {
 public:
     ResourceHandle() = default;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "base/ArchiveBytes.h"
 #include "base/Log.h"
@@ -109,15 +110,14 @@ TEST_F(GameFolder, LooseFilesOverrideModOverridesVkaAndLaterListedWins)
     EXPECT_TRUE(Logged(u"CArchiveIndex::MakeIndex_dir : 既に登録されたファイルです ： bg03\t[graphics.mod -> graphics/bg03.bmp]\n"));
 }
 
-TEST_F(GameFolder, FileNamesOnDiskMatchWithoutRegardToCaseButIndexNamesKeepCase)
+TEST_F(GameFolder, NamesMatchWithoutRegardToCaseOnDiskAndInTheIndex)
 {
     Write(u"GRAPHICS.VKA", ArchiveBytes(1, {{"BG01.png", "upper"}}));
-    Write(u"Graphics/bg01.png", "lower");
+    Write(u"Graphics/bg01.png", "lower");   // the loose file comes later and wins
     CResourceManager m;
-    EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, u"BG01"), "upper");
-    EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, u"bg01"), "lower");
-    EXPECT_EQ(m.Search(ResourceCategory::Graphics, u"Bg01"), nullptr);
-    EXPECT_TRUE(Logged(u"CResourceManager::Search : 指定された素材は登録されていません : Bg01\n"));
+    for (const char16_t* name : {u"BG01", u"bg01", u"Bg01"}) EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, name), "lower");
+    EXPECT_EQ(m.Search(ResourceCategory::Graphics, u"bg02"), nullptr);
+    EXPECT_TRUE(Logged(u"CResourceManager::Search : 指定された素材は登録されていません : bg02\n"));
 }
 
 TEST_F(GameFolder, LinkedFoldersAreNotFollowed)
@@ -316,4 +316,89 @@ TEST_F(GameFolder, TheProcessWideManagerScansOnFirstUse)
     ProcessWide<CResourceManager>::Reset();
     EXPECT_NE(GetResourceManager().Search(ResourceCategory::Embed, u"extra"), nullptr);
     ProcessWide<CResourceManager>::Reset();
+}
+
+TEST_F(GameFolder, HostileEntriesAreSkippedWithAWarning)
+{
+    Write(u"graphics.vka", ArchiveBytes(1, {{"ok.png", "fine"},
+                                            {"past.png", "x", 16u, 1000u},
+                                            {"wrap.png", "", 0xFFFFFFF0u, 0x20u},
+                                            {"far.link", "", 0x7FFFFFFFu, 4u}}));
+    auto unterminated = ArchiveBytes(3, {{"good.ogg", "g"}, {"open.ogg", "o"}});
+    unterminated.pop_back();
+    Write(u"se.vka", unterminated);
+    CResourceManager m;
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Graphics)), Strings{u"ok"});
+    EXPECT_TRUE(m.Index(ResourceCategory::Graphics).LinkPool().empty());
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Se)), Strings{u"good"});
+    for (const char16_t* line : {
+             u"CArchiveIndex::MakeIndex_vka : エントリの範囲がファイルを越えています ： past.png\t[graphics.vka]\n",
+             u"CArchiveIndex::MakeIndex_vka : エントリの範囲がファイルを越えています ： wrap.png\t[graphics.vka]\n",
+             u"CArchiveIndex::MakeIndex_vka : エントリの範囲がファイルを越えています ： far.link\t[graphics.vka]\n",
+             u"CArchiveIndex::MakeIndex_vka : エントリ名が読めません ： se.vka\t[1]\n",
+         }) {
+        EXPECT_TRUE(Logged(line)) << Utf8FromWide(line);
+    }
+}
+
+TEST_F(GameFolder, UnreadableArchivesAreSkippedSilently)
+{
+    Write(u"graphics.vka", "not an archive at all");
+    Write(u"graphics2.vka", "VKArc");
+    Write(u"graphics3.mod", ArchiveBytes(2, {{"c.png", "c"}}));
+    CResourceManager m;
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Graphics)), Strings{u"c"});
+    EXPECT_FALSE(Logged(u"graphics.vka"));
+}
+
+TEST_F(GameFolder, EdgeCasesOfOneGameFolder)
+{
+    Write(u"graphics.vka", ArchiveBytes(2, {{"bg01.png", "packed"}, {"a.b.png", "ab-packed"}, {"zero.png", "z", 0u, 1u},
+                                            {"Case.png", "upper"}}));
+    // Chains whose target sorts after ("l1" -> "l2") and before ("m2" -> "m1") the link.
+    WriteAll({{u"graphics/bg01.bmp", "loose"}, {u"graphics/sub/a.b.png", "ab-loose"}, {u"graphics/case.png", "lower"},
+              {u"graphics/x.link", "bg01\r\n"}, {u"graphics/empty.link", ""}, {u"graphics/blank.link", " \r\n\t"},
+              {u"graphics/l1.link", "l2"}, {u"graphics/l2.link", "bg01"}, {u"graphics/m2.link", "m1"},
+              {u"graphics/m1.link", "bg01"}});
+    CResourceManager m;
+    struct Case {
+        const char16_t* name;
+        const char* bytes;   // null: not indexed
+    } cases[] = {
+        {u"bg01", "loose"},   {u"a.b", "ab-loose"}, {u"a", "ab-packed"}, {u"x", "loose"},
+        {u"Case", "lower"},   {u"case", "lower"},   {u"CASE", "lower"},  {u"zero", nullptr},
+        {u"l1", "loose"},     {u"m2", "loose"},     {u"empty", nullptr}, {u"blank", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8FromWide(c.name));
+        if (c.bytes) {
+            EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, c.name), c.bytes);
+        } else {
+            EXPECT_EQ(FindResourceEntry(m.Index(ResourceCategory::Graphics), c.name), nullptr);
+        }
+    }
+    EXPECT_EQ(m.Index(ResourceCategory::Graphics).LinkPool(),
+              (CArchiveIndex::LinkMap{{u"blank", u""}, {u"empty", u""}}));
+    EXPECT_TRUE(Logged(u"CArchiveIndex::MakeIndex_dir : 既に登録されたファイルです ： bg01\t[graphics.vka -> graphics/bg01.bmp]\n"));
+}
+
+TEST_F(GameFolder, LinksReplacingNamesAreLogged)
+{
+    WriteAll({{u"bgs/rain.ogg", "rain"}, {u"bgs/a/x.link", "first"}, {u"bgs/b/x.link", "rain"}, {u"bgs/wind.ogg", "wind"},
+              {u"bgs/wind.link", "rain"}});
+    CResourceManager m;
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"x"), "rain");
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"wind"), "rain");
+    EXPECT_TRUE(Logged(u"CArchiveIndex::RegisterLinkPool : 既に登録されたLinkファイルです ： x\t[first -> rain]\n"));
+    EXPECT_TRUE(Logged(u"CArchiveIndex::LinkageData : 既に登録されたファイルです ： wind\t[bgs/wind.ogg -> bgs/rain.ogg]\n"));
+}
+
+TEST_F(GameFolder, PipesAreNotOpened)
+{
+    Write(u"se/ok.ogg", "ok");
+    ASSERT_EQ(::mkfifo((game.native() + "/se.vka").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((game.native() + "/se/pipe.link").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((game.native() + "/se/pipe.ogg").c_str(), 0600), 0);
+    CResourceManager m;
+    EXPECT_EQ(Names(m.Index(ResourceCategory::Se)), Strings{u"ok"});
 }

@@ -1,0 +1,59 @@
+// Feeds arbitrary bytes to the archive readers as a ".vka" file: every table
+// version, the index built from it, its links, and a read of every entry.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/Archive.h"
+#include "base/Log.h"
+#include "base/ResourceManager.h"
+#include "base/Text.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+const std::u16string& ArchivePath()
+{
+    static const std::u16string path = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("vkxx-fuzz-archive-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        return WideFromUtf8((dir / "graphics.vka").string());
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A closed log at debug level still formats every line the readers write.
+    GetLog()->SetLevel(2);
+    const std::u16string& path = ArchivePath();
+    {
+        platform::File f;
+        if (!f.Open(path, platform::File::Mode::Write) || !f.Write(data, size)) return 0;
+    }
+    for (int version = 1; version <= 3; ++version) {
+        std::unique_ptr<IVKAIndex> reader;
+        CreateArchiveIndex(reader, version);
+        const int count = reader->Read(path);
+        std::string name;
+        uint32_t offset = 0, length = 0;
+        for (int i = 0; i <= count; ++i) reader->Get(i, name, offset, length);
+    }
+    CArchiveIndex index;
+    index.MakeIndex_vka(path);
+    index.LinkageData();
+    std::vector<uint8_t> bytes;
+    for (const auto& [entryName, entry] : index.Entries()) {
+        ResourceHandle handle;
+        if (handle.Open(entry)) ReadHandleToBuffer(handle, handle.Size(), bytes);
+    }
+    std::vector<std::u16string> names;
+    index.ListNames(u".*", names);
+    return 0;
+}
