@@ -2,13 +2,331 @@
 
 #include <clocale>
 
+#include "base/Config.h"
 #include "base/Log.h"
+#include "base/MainWindow.h"
+#include "base/Singleton.h"
+#include "base/Text.h"
+#include "core/IVKXXCore.h"
+#include "platform/Clock.h"
+#include "platform/InstanceLock.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowSystem.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kIconResource = 101;
+
+CoreFactory& Factory()
+{
+    static CoreFactory f;
+    return f;
+}
+
+WindowProc& ProcedureSlot()
+{
+    static WindowProc p = StartupWindowProc;
+    return p;
+}
+
+void ShowStartupError(const char16_t* text)
+{
+    ShowMessageBox(nullptr, text, kStartupErrorCaption, kMbOk);
+}
+
+// The configuration's start-up keys: the log, and the game size of section
+// "main window". A game size of 0 or less cannot make a window: it is a
+// configuration failure like an unreadable file.
+bool LoadConfiguration()
+{
+    if (!ParseConfigFile(GetConfigStore(), u"vkxx.cfg")) return false;
+    const std::u16string& base = GetBaseDirectory();
+    if (!base.empty()) ParseConfigFile(GetConfigStore(), base + u"vkxx.cfg");
+    ULog* log = GetLog();
+    if (const char16_t* name = ConfigValue(u"log", u"name").AsText(); name && *name)
+        log->Open((base + name).c_str());
+    if (log->IsOpen()) {
+        const char16_t* level = ConfigValue(u"log", u"level").AsText();
+        const std::u16string_view l = level ? level : u"";
+        log->SetLevel(EqualsNoCase(l, u"debug") ? 2 : EqualsNoCase(l, u"warning") ? 1 : 0);
+    }
+    DisplayState& d = GetDisplayState();
+    d.screenWidth = ConfigValue(u"main window", u"width").AsInt();
+    d.screenHeight = ConfigValue(u"main window", u"height").AsInt();
+    if (d.screenWidth <= 0 || d.screenHeight <= 0) {
+        LogWrite(0, u"LoadConfiguration : main window の width / height が不正です ( %d, %d )\n", d.screenWidth,
+                 d.screenHeight);
+        return false;
+    }
+    return true;
+}
+
+// Without a core the window shows one black frame of the game size.
+void PresentBlackFrame()
+{
+    MainWindow* mw = GetMainWindow();
+    const int32_t w = mw->GameWidth(), h = mw->GameHeight();
+    std::vector<uint32_t> black(size_t(w) * size_t(h), 0xFF000000u);
+    mw->Present(black.data(), MakeBitmapInfoHeader32(w, h));
+}
+
+void DestroyMainWindow()
+{
+    if (!ProcessWide<MainWindow>::Exists()) return;
+    if (WindowHandle w = GetMainWindow()->Handle()) GetWindowSystem().DestroyWindow(w);
+    ProcessWide<MainWindow>::Reset();
+}
+
+} // namespace
+
+CEnvironment& GetStartupSettings() { return ProcessWide<CEnvironment>::Get(); }
+DisplayState& GetDisplayState() { return ProcessWide<DisplayState>::Get(); }
+
+IVKXXCore*& CorePointer()
+{
+    static IVKXXCore* core = nullptr;
+    return core;
+}
+
+uint8_t& WindowDoesNotFit()
+{
+    static uint8_t flag = 0;
+    return flag;
+}
+
+CoreFactory SetCoreFactory(CoreFactory factory)
+{
+    CoreFactory old = std::move(Factory());
+    Factory() = std::move(factory);
+    return old;
+}
+
+WindowProc SetMainWindowProcedure(WindowProc proc)
+{
+    WindowProc old = ProcedureSlot();
+    ProcedureSlot() = proc ? proc : StartupWindowProc;
+    return old;
+}
+
+std::vector<TouchInput>& TouchBuffer()
+{
+    static std::vector<TouchInput> buffer;
+    return buffer;
+}
+
+void InitTouchBuffer() { TouchBuffer().clear(); }
+void ResizeTouchBuffer(size_t count) { TouchBuffer().assign(count, TouchInput{}); }
+
+void GameWindowOuterSize(int32_t& width, int32_t& height)
+{
+    MainWindow* mw = GetMainWindow();
+    mw->ClientToWindowSize(width, height, mw->GameWidth(), mw->GameHeight());
+}
+
+bool StartUp()
+{
+    if (!LoadStartupSettings(u"", GetStartupSettings())) {
+        ShowStartupError(u"起動設定ファイルの読み込みに失敗しました。");
+        return false;
+    }
+    MainWindow* mw = GetMainWindow();
+    const int instance = mw->CheckSingleInstance(GetStartupSettings().instanceName);
+    if (instance < 0) {
+        ShowStartupError(u"mutexの作成に失敗しました。");
+        return false;
+    }
+    if (instance > 0) return false;   // the running instance has been asked to come forward
+    if (!LoadConfiguration()) {
+        ShowStartupError(u"コンフィギュレーションファイルの読み込みに失敗しました。");
+        return false;
+    }
+    // Without a video driver there is nothing to register a window class with.
+    if (!GetWindowSystem().Init() || !mw->RegisterWindowClass(kIconResource, ProcedureSlot())) {
+        ShowStartupError(u"ウィンドウクラスの登録に失敗しました。");
+        return false;
+    }
+    return true;
+}
+
+bool TryFullScreenResolution(bool toFullScreen, int32_t& monitorWidth, int32_t& monitorHeight)
+{
+    MainWindow* mw = GetMainWindow();
+    if (mw->DisplayType() != 0) return false;
+    MonitorInfo mi;
+    if (!GetWindowSystem().GetMonitorInfo(mw->Handle(), mi)) return false;
+    monitorWidth = mi.monitor.Width();
+    monitorHeight = mi.monitor.Height();
+    const int32_t oldW = monitorWidth, oldH = monitorHeight;
+    if (!mw->ChangeResolution(toFullScreen)) return false;
+    if (!GetWindowSystem().GetMonitorInfo(mw->Handle(), mi)) return false;
+    monitorWidth = mi.monitor.Width();
+    monitorHeight = mi.monitor.Height();
+    return monitorWidth != oldW || monitorHeight != oldH;
+}
+
+void SwitchToFullScreen(int showCommand)
+{
+    GetMainWindow()->EnterFullScreen(showCommand);
+    GetDisplayState().screenMode = 1;
+}
+
+void SwitchToWindowed(int showCommand)
+{
+    MainWindow* mw = GetMainWindow();
+    GetWindowSystem().ShowTaskBar(true);
+    mw->RestoreWindowedStyle();
+    mw->CenterOnMonitor(showCommand);
+    mw->SetFullScreenFlag(false);
+    GetDisplayState().screenMode = 0;
+}
+
+void ToggleFourThreeView()
+{
+    DisplayState& d = GetDisplayState();
+    MainWindow* mw = GetMainWindow();
+    const int32_t W = d.screenWidth, H = d.screenHeight, F = (W / 4) * 3;
+    if (!d.aspectFitEnabled || F == H) return;
+    const int32_t newHeight = mw->GameHeight() != F ? F : H;
+    if (!mw->IsFullScreen()) {
+        MonitorInfo mi;
+        GetWindowSystem().GetMonitorInfo(mw->Handle(), mi);
+        int32_t ow = 0, oh = 0;
+        mw->ClientToWindowSize(ow, oh, W, newHeight);
+        if (mi.monitor.Width() <= ow || mi.monitor.Height() <= oh) SwitchToFullScreen(SW_SHOW);
+    }
+    IVKXXCore* core = CorePointer();
+    if (core) core->AllocateScreenBuffers(0, 0);
+    GetWindowSystem().InvalidateWindow(mw->Handle());
+    if (mw->SetGameSize(W, newHeight) && core) core->Resize(mw->GameWidth(), mw->GameHeight());
+}
+
+bool CreateMainWindowAndCore(int showCommand)
+{
+    const ConfigSection& section = GetConfigSection(u"main window");
+    const int32_t width = ConfigValue(&section, u"width").AsInt();
+    const int32_t height = ConfigValue(&section, u"height").AsInt();
+    const std::u16string title = GetStartupSettings().title + u" " + kEditionWord;
+    MainWindow* mw = GetMainWindow();
+    if (!mw->Create(title, width, height, showCommand)) return false;
+
+    InitTouchInput(mw->Handle());
+    const int32_t touches = MaximumTouches();
+    if (touches) ResizeTouchBuffer(size_t(touches));
+    LogWrite(1, u"MaximumTouches: %d\n", touches);
+
+    mw->SetDisplayType(GetStartupSettings().displayType);
+
+    const bool haveCore = bool(Factory());
+    if (haveCore) {
+        IVKXXCore* core = Factory()();
+        if (!core) return false;
+        CorePointer() = core;
+        if (!core->Init()) {
+            SendMessage(mw->Handle(), WM_CLOSE, 1, 0);
+            return false;
+        }
+    }
+
+    DisplayState& d = GetDisplayState();
+    const bool fullAsked = d.screenMode == 1;
+    MonitorInfo mi;
+    GetWindowSystem().GetMonitorInfo(mw->Handle(), mi);
+    int32_t monitorW = mi.monitor.Width(), monitorH = mi.monitor.Height();
+    int32_t outerW = 0, outerH = 0;
+    mw->ClientToWindowSize(outerW, outerH, mw->GameWidth(), mw->GameHeight());
+    bool covered = false;
+    if (mw->DisplayType() == 0) {
+        if (!(monitorW > outerW && monitorH > outerH)) WindowDoesNotFit() = 1;
+        // A changed resolution already covers the screen.
+        if (fullAsked) covered = TryFullScreenResolution(true, monitorW, monitorH);
+    }
+    if (!covered) {
+        if (monitorW <= outerW || monitorH <= outerH || fullAsked) SwitchToFullScreen(showCommand);
+        else SwitchToWindowed(showCommand);
+    }
+    if (d.aspectState) ToggleFourThreeView();
+
+    if (!haveCore) {
+        // No game core in this program yet: show the window's first (black)
+        // frame and stop.
+        PresentBlackFrame();
+        LogWrite(0, u"CreateMainWindowAndCore : コアがないため起動を終了します。\n");
+        return false;
+    }
+    return true;
+}
+
+int RunMainLoop()
+{
+    uint32_t frames = 0, lastReport = 0;
+    for (;;) {
+        Message msg;
+        if (PeekMessage(msg, false)) {
+            if (!GetMessage(msg)) return int32_t(uint32_t(msg.wParam));
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+            continue;
+        }
+        IVKXXCore* core = CorePointer();
+        if (GetMilliseconds() - lastReport >= 1000) {
+            if (core) {
+                core->SetFps(int32_t(frames));
+                if (core->IsShowFps()) {
+                    MainWindow* mw = GetMainWindow();
+                    std::u16string text = FormatText(u"%s[%dfps]", mw->Title(), frames);
+                    if (text.size() > 255) text.resize(255);   // the title buffer holds 256 units
+                    GetWindowSystem().SetWindowText(mw->Handle(), text);
+                }
+            }
+            frames = 0;
+            lastReport = GetMilliseconds();
+        }
+        if (core) core->Update();
+        SleepMilliseconds(1);
+        ++frames;
+    }
+}
+
+LResult StartupWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    IVKXXCore* core = CorePointer();
+    switch (message) {
+    case WM_DESTROY:
+        if (core) {
+            core->Release();
+            delete core;
+            CorePointer() = nullptr;
+        }
+        PostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATE:
+        GetMainWindow()->SetActive(LoWord(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_PAINT:
+        if (core) core->Draw(nullptr);
+        return 0;
+    case WM_CLOSE:
+        if (wParam || !core) return DefWindowProc(window, message, wParam, lParam);
+        core->ConfirmQuit();
+        return 0;
+    case WM_KEYDOWN:
+        if (LoWord(wParam) == VK_ESCAPE) SendMessage(window, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
 
 int VkxxMain(int, char**)
 {
-    // Start-up grows here as the game core lands; for now the program only
-    // sets its locale and ends.
     std::setlocale(LC_ALL, "C.UTF-8");
     GetLog();
-    return 0;
+    int code = 0;
+    if (StartUp() && CreateMainWindowAndCore(SW_SHOWDEFAULT)) code = RunMainLoop();
+    // Leave the display as it was found and let a next instance in.
+    DestroyMainWindow();
+    GetInstanceLock().Release();
+    return code;
 }

@@ -1,0 +1,159 @@
+#include "platform/Messages.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/WindowSystem.h"
+
+namespace platform {
+namespace {
+
+struct QueueState {
+    std::recursive_mutex lock;
+    std::deque<Message> queue;
+    std::map<WindowHandle, WindowProc> procs;
+    Message current;
+    EventPump pump;
+};
+
+QueueState& State()
+{
+    static QueueState* s = new QueueState; // outlives exit-time objects
+    return *s;
+}
+
+void Pump(QueueState& s)
+{
+    std::vector<Message> events;
+    if (s.pump) s.pump(events);
+    else GetWindowSystem().PumpEvents(events);
+    for (auto& m : events) s.queue.push_back(m);
+}
+
+} // namespace
+
+void SetWindowProcedure(WindowHandle window, WindowProc proc)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    s.procs[window] = proc;
+}
+
+WindowProc GetWindowProcedure(WindowHandle window)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    auto it = s.procs.find(window);
+    return it == s.procs.end() ? nullptr : it->second;
+}
+
+void ForgetWindowProcedure(WindowHandle window)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    s.procs.erase(window);
+    // Messages for a window that is gone are dropped.
+    std::erase_if(s.queue, [&](const Message& m) { return window && m.window == window; });
+}
+
+LResult DefWindowProc(WindowHandle window, uint32_t message, WParam, LParam)
+{
+    if (message == WM_CLOSE && window) GetWindowSystem().DestroyWindow(window);
+    return 0;
+}
+
+bool PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    s.queue.push_back(Message{window, message, wParam, lParam, 0});
+    return true;
+}
+
+LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    WindowProc proc = GetWindowProcedure(window);
+    if (!proc) return 0;
+    auto& s = State();
+    Message saved;
+    {
+        std::lock_guard<std::recursive_mutex> l(s.lock);
+        saved = s.current;
+        s.current = Message{window, message, wParam, lParam, 0};
+    }
+    const LResult r = proc(window, message, wParam, lParam);
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    s.current = saved;
+    return r;
+}
+
+void PostQuitMessage(int32_t exitCode) { PostMessage(nullptr, WM_QUIT, WParam(uint32_t(exitCode)), 0); }
+
+bool PeekMessage(Message& out, bool remove)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    if (s.queue.empty()) Pump(s);
+    if (s.queue.empty()) return false;
+    out = s.queue.front();
+    if (remove) s.queue.pop_front();
+    return true;
+}
+
+bool GetMessage(Message& out)
+{
+    while (!PeekMessage(out, true)) SleepMilliseconds(1);
+    return out.message != WM_QUIT;
+}
+
+LResult DispatchMessage(const Message& msg)
+{
+    if (msg.message == WM_IME_COMPOSITION) ActivateNextImeComposition();
+    WindowProc proc = GetWindowProcedure(msg.window);
+    if (!proc) return 0;
+    auto& s = State();
+    Message saved;
+    {
+        std::lock_guard<std::recursive_mutex> l(s.lock);
+        saved = s.current;
+        s.current = msg;
+    }
+    const LResult r = proc(msg.window, msg.message, msg.wParam, msg.lParam);
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    s.current = saved;
+    return r;
+}
+
+void RemoveMessages(uint32_t first, uint32_t last)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    Pump(s);
+    std::erase_if(s.queue, [&](const Message& m) { return m.message >= first && m.message <= last; });
+}
+
+const Message& CurrentMessage()
+{
+    return State().current;
+}
+
+EventPump SetEventPump(EventPump pump)
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    EventPump old = std::move(s.pump);
+    s.pump = std::move(pump);
+    return old;
+}
+
+void ResetMessageQueueForTest()
+{
+    auto& s = State();
+    std::lock_guard<std::recursive_mutex> l(s.lock);
+    s.queue.clear();
+    s.current = Message{};
+}
+
+} // namespace platform
