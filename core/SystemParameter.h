@@ -21,6 +21,8 @@
 #include "core/Script.h"
 #include "core/ScriptDatabase.h"
 
+class IObjectManager;
+
 struct WearItem {
     uint8_t unlocked = 0;   // may be chosen on the dress-up screen
     uint8_t nude = 0;       // counts as a nude variant
@@ -94,6 +96,7 @@ public:
     CCGGallery gallery;
     CThumbnail thumbnails;
     std::vector<std::u16string> backgroundNames;
+    IObjectManager* layerManager = nullptr;   // set by the core at start-up
     UDataBase databases;          // the variable databases and the achievement table
     ValueTreeScriptDatabase scriptDatabase;
     CSceneChart chart;
