@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the program and the demo game, and starts it.
+# Installs what is needed, builds the program and starts it: in the demo
+# game's folder once the demo exists, until then in the current folder.
 set -euo pipefail
-cd "$(dirname "$0")"
+here=$(pwd)
+src=$(cd "$(dirname "$0")" && pwd)
+cd "$src"
 ./install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVKXX_TESTS=OFF -DVKXX_BENCH=OFF
 cmake --build build --target vkxx vkxx-tool
-game=build/demo-game
 if [ -x demo/build.sh ]; then
-  demo/build.sh build/vkxx-tool "$game"
+  demo/build.sh build/vkxx-tool build/demo-game
+  cd build/demo-game
 else
-  mkdir -p "$game"
+  cd "$here"
 fi
-cd "$game"
-exec "$OLDPWD/build/vkxx" "$@"
+exec "$src/build/vkxx" "$@"

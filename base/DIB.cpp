@@ -435,7 +435,7 @@ bool UDIB::HitTest(int32_t x, int32_t y) const
 
 void UDIB::Clear()
 {
-    if (pixels) std::memset(pixels, 0, std::min<size_t>(ImageSize(), capacity));
+    if (Is32Bit()) std::memset(pixels, 0, std::min<size_t>(ImageSize(), capacity));
     for (uint32_t i = 0; i < subImageCount; ++i) subImages[i].Clear();
 }
 
@@ -525,38 +525,53 @@ struct CornerProfile {
     }
 };
 
+// Rows of a rectangle that can be seen through the clip rectangle, as
+// offsets from its top.
+bool VisibleRows(const UDIB& image, const DIBRect& rect, int64_t& first, int64_t& end)
+{
+    const int64_t top = std::max<int64_t>(image.clip.top, 0), bottom = std::min<int64_t>(image.clip.bottom, image.Height());
+    first = std::max<int64_t>(0, top - rect.y);
+    end = std::min<int64_t>(rect.height, bottom - rect.y);
+    return rect.width > 0 && first < end;
+}
+
 } // namespace
 
 void UDIB::FillEllipse(const DIBRect& rect)
 {
-    if (!Is32Bit() || rect.width <= 0 || rect.height <= 0) return;
+    int64_t first, end;
+    if (!Is32Bit() || !VisibleRows(*this, rect, first, end)) return;
     // A pixel belongs to the ellipse when its centre lies inside it: in
-    // doubled coordinates about the centre, (dx/w)^2 + (dy/h)^2 <= 1.
-    const int64_t w = rect.width, h = rect.height;
-    for (int64_t row = 0; row < h; ++row) {
-        const int64_t dy = 2 * row + 1 - h;
-        const int64_t lim = w * w * (h * h - dy * dy); // (dx)^2 x h^2 <= that
-        if (lim < 0) continue;
-        // Largest odd-parity dx = 2 col + 1 - w with dx^2 h^2 <= lim.
-        int64_t first = -1;
-        for (int64_t col = 0; col <= w / 2; ++col) {
-            const int64_t dx = 2 * col + 1 - w;
-            if (dx * dx * h * h <= lim) {
-                first = col;
-                break;
-            }
+    // doubled coordinates about the centre, dx^2 h^2 + dy^2 w^2 <= w^2 h^2.
+    using Wide = __int128;
+    const Wide w = rect.width, h = rect.height;
+    for (int64_t row = first; row < end; ++row) {
+        const Wide dy = 2 * Wide(row) + 1 - h;
+        const Wide lim = w * w * (h * h - dy * dy);
+        auto inside = [&](int64_t col) {
+            const Wide dx = 2 * Wide(col) + 1 - w;
+            return dx * dx * h * h <= lim;
+        };
+        // The first column inside: the columns up to the middle go from
+        // outside to inside, so a binary search finds it.
+        int64_t lo = 0, hi = int64_t(w / 2);
+        if (!inside(hi)) continue;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (inside(mid)) hi = mid;
+            else lo = mid + 1;
         }
-        if (first < 0) continue;
-        WhiteSpan(*this, rect.y + row, rect.x + first, rect.x + w - first);
+        WhiteSpan(*this, rect.y + row, rect.x + lo, int64_t(rect.x) + rect.width - lo);
     }
 }
 
 void UDIB::FillRoundRect(const DIBRect& rect)
 {
-    if (!Is32Bit() || rect.width <= 0 || rect.height <= 0) return;
+    int64_t first, end;
+    if (!Is32Bit() || !VisibleRows(*this, rect, first, end)) return;
     static const CornerProfile profile;
     const int64_t h = rect.height;
-    for (int64_t row = 0; row < h; ++row) {
+    for (int64_t row = first; row < end; ++row) {
         // Rows within 8 of the top or bottom edge are inset by the corner arc.
         const int64_t fromEdge = std::min(row, h - 1 - row);
         int64_t inset = 0;

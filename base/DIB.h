@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "base/Geometry.h"
 
@@ -136,6 +137,16 @@ public:
     void FillRoundRect(const DIBRect& rect);
     void DrawLineAA(uint32_t argb, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     int32_t ComposeByMask(int32_t index, const UDIB& mask, const UDIB& first, const UDIB& second, const UDIB& third);
+
+    // ---- Loading (base/ImageFile.cpp) ----
+    // The whole file, then LoadFromMemory. False (image released) when the
+    // file cannot be read in full or does not decode.
+    bool LoadFile(std::u16string_view path);
+    // A BMP (data beginning "BM") or LoadGraphicsData. False (image released)
+    // for null data or data that does not decode.
+    bool LoadFromMemory(const uint8_t* data, size_t size);
+    // A "VKS-Composition" (layers into sub-images) or a "VKS-Graphics" image.
+    bool LoadGraphicsData(const uint8_t* data, size_t size);
 
     // ---- Whole-image pixel operations ----
     // code: DIBOperation or a colour operator character; the area is (x, y,

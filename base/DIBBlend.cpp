@@ -126,62 +126,104 @@ void BlendRowPlain(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, 
 #if defined(__SSE2__)
 namespace {
 
-// Vector form of modes 2, 3, 5 and 8 for four pixels at a time. Channels are
-// widened to 16 bits; lerp(c, x) is (c x (256 - w') + x x w') >> 8 with
-// w' = w + (w == 255), which is exact for bytes and never leaves 16 bits.
-template <uint32_t Mode>
+// Vector form of modes 2, 3, 5 and 8 for four pixels at a time, channels
+// widened to 16 bits. lerp(c, x) is c + (((x - c) x w) >> 8) computed as the
+// high half of ((x - c) << 7) x (2 w'), with w' = w + (w == 255): exact for
+// bytes (w' = 256 gives x itself) and never outside 16 bits. The alpha bytes
+// are done on whole pixels: a saturating add of the weight (mode 2) or kept.
+template <uint32_t Mode, bool Full>
 void BlendRowSSE2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i v255 = _mm_set1_epi16(255);
-    const __m128i v256 = _mm_set1_epi16(256);
-    const __m128i op = _mm_set1_epi16(short(opacity));
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i v255x32 = _mm_set1_epi32(255);
+    const __m128i op = _mm_set1_epi32(int32_t(opacity));
     const __m128i alphaBytes = _mm_set1_epi32(int32_t(0xFF000000u));
-    const bool full = opacity == 255;
-    size_t i = 0;
-    auto half = [&](__m128i s, __m128i c) {
-        __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        if (!full) w = _mm_srli_epi16(_mm_mullo_epi16(w, op), 8);
-        __m128i r;
-        if constexpr (Mode == kBlendAdd) {
-            r = _mm_add_epi16(c, _mm_srli_epi16(_mm_mullo_epi16(s, w), 8));
-            r = _mm_or_si128(_mm_andnot_si128(alphaLanes, r), _mm_and_si128(alphaLanes, c));
-        } else {
-            __m128i x;
-            if constexpr (Mode == kBlendAlpha) {
-                x = s;
-            } else if constexpr (Mode == kBlendScreen) {
-                x = _mm_sub_epi16(v255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(v255, s), _mm_sub_epi16(v255, c)), 8));
-            } else {
-                x = _mm_srli_epi16(_mm_mullo_epi16(s, c), 8);
-            }
-            const __m128i wp = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, v255));
-            r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_sub_epi16(v256, wp)), _mm_mullo_epi16(x, wp)), 8);
-            // Alpha: raised by the weight (saturated by the pack) or kept.
-            const __m128i a = Mode == kBlendAlpha ? _mm_add_epi16(c, wp) : c;
-            r = _mm_or_si128(_mm_andnot_si128(alphaLanes, r), _mm_and_si128(alphaLanes, a));
-        }
-        return r;
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const int zeroMask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s, alphaBytes), zero)) & 0x8888;
-        if (zeroMask == 0x8888) continue; // four transparent pixels change nothing
-        if (Mode == kBlendAlpha && full) {
-            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s, _mm_andnot_si128(alphaBytes, _mm_set1_epi8(-1))),
-                                                                _mm_set1_epi8(-1)));
-            if (opaque == 0xFFFF) {
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    // Four pixels at dst + i, source s.
+    auto four = [&](size_t i, __m128i s) {
+        const __m128i a32 = _mm_srli_epi32(s, 24);
+        const __m128i opaque = _mm_cmpeq_epi32(a32, v255x32);
+        if constexpr (Mode == kBlendAlpha && Full) {
+            // Four opaque pixels replace the target.
+            if (_mm_movemask_ps(_mm_castsi128_ps(opaque)) == 0xF) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                return;
+            }
+        }
+        // Four transparent pixels change nothing.
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a32, zero))) == 0xF) return;
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        // Weight per pixel in 32-bit lanes, then spread over each pixel's four channels.
+        __m128i w32 = a32, k32;
+        if constexpr (!Full) w32 = _mm_srli_epi32(_mm_mullo_epi16(w32, op), 8);
+        if constexpr (Mode == kBlendAdd) {
+            k32 = w32;
+        } else {
+            const __m128i wp = Full ? _mm_sub_epi32(w32, opaque) : w32; // below full opacity w < 255
+            k32 = _mm_add_epi32(wp, wp);
+        }
+        k32 = _mm_or_si128(k32, _mm_slli_epi32(k32, 16));
+        const __m128i kLo = _mm_unpacklo_epi32(k32, k32), kHi = _mm_unpackhi_epi32(k32, k32);
+        auto half = [&](__m128i s16, __m128i c16, __m128i k) {
+            if constexpr (Mode == kBlendAdd) {
+                return _mm_add_epi16(c16, _mm_srli_epi16(_mm_mullo_epi16(s16, k), 8));
+            } else {
+                __m128i x;
+                if constexpr (Mode == kBlendAlpha) {
+                    x = s16;
+                } else if constexpr (Mode == kBlendScreen) {
+                    x = _mm_sub_epi16(
+                        v255, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(v255, s16), _mm_sub_epi16(v255, c16)), 8));
+                } else {
+                    x = _mm_srli_epi16(_mm_mullo_epi16(s16, c16), 8);
+                }
+                return _mm_add_epi16(c16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(x, c16), 7), k));
+            }
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(c, zero), kLo);
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(c, zero), kHi);
+        __m128i alpha;
+        if constexpr (Mode == kBlendAlpha) alpha = _mm_adds_epu8(c, Full ? s : _mm_slli_epi32(w32, 24));
+        else alpha = c;
+        const __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colourBytes),
+                                         _mm_and_si128(alpha, alphaBytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    };
+    // Sixteen pixels at a time: a run that is wholly transparent (or, for the
+    // alpha blend, wholly opaque) is settled at once.
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(src + i);
+        const __m128i s0 = _mm_loadu_si128(from), s1 = _mm_loadu_si128(from + 1);
+        const __m128i s2 = _mm_loadu_si128(from + 2), s3 = _mm_loadu_si128(from + 3);
+        const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(any, alphaBytes), zero))) == 0xF) continue;
+        if constexpr (Mode == kBlendAlpha && Full) {
+            const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(all, 24), v255x32))) == 0xF) {
+                __m128i* to = reinterpret_cast<__m128i*>(dst + i);
+                _mm_storeu_si128(to, s0);
+                _mm_storeu_si128(to + 1, s1);
+                _mm_storeu_si128(to + 2, s2);
+                _mm_storeu_si128(to + 3, s3);
                 continue;
             }
         }
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(c, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(c, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+        four(i, s0);
+        four(i + 4, s1);
+        four(i + 8, s2);
+        four(i + 12, s3);
     }
+    for (; i + 4 <= n; i += 4) four(i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
     BlendRowPlain(Mode, dst + i, src + i, n - i, opacity, 0);
+}
+
+template <uint32_t Mode>
+void BlendRowSSE2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity)
+{
+    if (opacity == 255) BlendRowSSE2<Mode, true>(dst, src, n, opacity);
+    else BlendRowSSE2<Mode, false>(dst, src, n, opacity);
 }
 
 } // namespace

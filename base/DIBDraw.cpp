@@ -32,14 +32,26 @@ float FacingOf(const DIBVertex* q)
     return (q[1].y - q[0].y) * (q[3].x - q[0].x) - (q[3].y - q[0].y) * (q[1].x - q[0].x);
 }
 
-// Extent of the quad in whole pixels; false when it cannot be held.
+// Extent of the quad in whole pixels; false when it cannot be held. The
+// bounds must also stay where steps of 1.0 are exact, or the raster's walks
+// would never end.
 bool QuadExtent(const UDIB& s, int32_t& tw, int32_t& th)
 {
+    constexpr float kLimit = 4194304.0f; // 2^22
+    for (float v : {s.minX, s.minY, s.maxX, s.maxY})
+        if (!(v > -kLimit && v < kLimit)) return false;
     const float ex = s.maxX - s.minX, ey = s.maxY - s.minY;
-    if (!(ex >= 0.0f && ey >= 0.0f && ex < 16777216.0f && ey < 16777216.0f)) return false;
+    if (!(ex >= 0.0f && ey >= 0.0f)) return false;
     tw = int32_t(ex);
     th = int32_t(ey);
     return true;
+}
+
+// ceil of a value known to lie within the int range, without a library call.
+inline int32_t CeilToInt(float v)
+{
+    const int32_t t = int32_t(v);
+    return t + (float(t) < v ? 1 : 0);
 }
 
 // Rasterises the source's quad into a cleared tw x th scratch; rows of the
@@ -84,9 +96,11 @@ void RasteriseQuad(const UDIB& s, const SourceView& tex, uint32_t* out, int32_t 
             const float t = (x - left) / span;
             const float u = uL + t * (uR - uL);
             const float v = vL + t * (vR - vL);
-            const float fc = std::ceil(u * w - 0.4f), fr = std::ceil(v * h - 0.4f);
-            if (!(fc >= 0.0f && fc < w && fr >= 0.0f && fr < h)) continue;
-            const uint32_t p = tex.MemoryRow(int32_t(fr))[int32_t(fc)];
+            // Source column ceil(u w - 0.4) and row ceil(v h - 0.4): inside
+            // exactly when the value lies in (-1, size - 1].
+            const float fc = u * w - 0.4f, fr = v * h - 0.4f;
+            if (!(fc > -1.0f && fc <= w - 1.0f && fr > -1.0f && fr <= h - 1.0f)) continue;
+            const uint32_t p = tex.MemoryRow(CeilToInt(fr))[CeilToInt(fc)];
             if (p >> 24) dst[col] = p;
         }
     }

@@ -30,6 +30,17 @@ inline uint32_t GreyOf(uint32_t b, uint32_t g, uint32_t r) { return (b + 4 * g +
 // c + ((a x (k - c)) >> 8); alpha bytes kept.
 void FillBlendSpan(uint32_t* dst, size_t n, uint32_t argb);
 
+// Exact integer division of a sum of at most 255 bytes (<= 65025) by a count
+// of 1..255, for the box blur: the single-precision reciprocal is off by far
+// less than the 1/255 gap to the next integer, so the small bias makes the
+// truncation exact (checked for every sum and count by the tests). It lets
+// the compiler vectorise the averaging.
+struct SumDivider {
+    float reciprocal;
+    explicit SumDivider(int32_t count) : reciprocal(1.0f / float(count)) {}
+    uint32_t operator()(int32_t sum) const { return uint32_t(float(sum) * reciprocal + 0.001f); }
+};
+
 // Saturating float-to-int truncation for coordinates computed in single
 // precision (NaN gives 0), so hostile scales or angles never overflow.
 int32_t TruncToInt(float v);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/Lanes.h"
+
 namespace {
 
 uint32_t LoadPixel(const uint8_t* p)
@@ -16,7 +18,7 @@ uint32_t DoubledWeight(uint32_t w) { return w | (w << 16); }
 
 } // namespace
 
-uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void* pixels, const BitmapInfoHeader& info)
+uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void* pixels, const DIBHeader& info)
 {
     if (info.bitCount != 32) return nullptr;
     if (!output || !pixels || width <= 0 || height <= 0 || info.width <= 0 || info.height == 0) return nullptr;
@@ -51,7 +53,7 @@ uint32_t* FilterBase::Scale(uint32_t* output, int width, int height, const void*
     return output;
 }
 
-void NearestCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+void NearestCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                            const ScaleColumn* columns, const ScaleRow* rows)
 {
     for (int i = 0; i < height; ++i) {
@@ -88,7 +90,7 @@ inline uint64_t Mix(uint64_t a, uint64_t b, uint32_t w) { return ((a * (256 - w)
 
 } // namespace
 
-void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                             const ScaleColumn* columns, const ScaleRow* rows)
 {
     ForEachBilinearTap(output, width, height, columns, rows,
@@ -104,17 +106,43 @@ void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8
                        });
 }
 
-void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const BitmapInfoHeader&,
+void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                             const ScaleColumn* columns, const ScaleRow* rows)
 {
-    ForEachBilinearTap(output, width, height, columns, rows,
-                       [](const uint8_t* r0, const uint8_t* r1, const ScaleColumn& col, uint32_t wx, uint32_t wy) {
-                           const uint64_t top =
-                               Mix(Spread(LoadPixel(r0 + col.offset)), Spread(LoadPixel(r0 + col.nextOffset)), wx);
-                           const uint64_t bottom =
-                               Mix(Spread(LoadPixel(r1 + col.offset)), Spread(LoadPixel(r1 + col.nextOffset)), wx);
-                           return Gather(Mix(top, bottom, wy));
-                       });
+    for (auto& row : across_) row.resize(size_t(width));
+    // The source row each buffer holds blended across (none yet this frame:
+    // the pixels behind a pointer change from frame to frame).
+    const uint8_t* held[2] = {nullptr, nullptr};
+    auto blendAcross = [&](int slot, const uint8_t* row) {
+        uint32_t* out = across_[slot].data();
+        for (int j = 0; j < width; ++j) {
+            const ScaleColumn& c = columns[j];
+            out[j] = Gather(Mix(Spread(LoadPixel(row + c.offset)), Spread(LoadPixel(row + c.nextOffset)), c.weight & 0xFFFF));
+        }
+        held[slot] = row;
+    };
+    for (int i = 0; i < height; ++i) {
+        const uint8_t* upper = rows[i].row;
+        const uint8_t* lower = rows[i].nextRow;
+        const uint32_t wy = rows[i].weight & 0xFFFF;
+        int u = held[0] == upper ? 0 : held[1] == upper ? 1 : -1;
+        if (u < 0) {
+            u = held[0] == lower && wy ? 1 : 0;
+            blendAcross(u, upper);
+        }
+        auto* out = reinterpret_cast<uint8_t*>(output + size_t(i) * size_t(width));
+        const auto* top = reinterpret_cast<const uint8_t*>(across_[u].data());
+        if (wy == 0) {
+            std::memcpy(out, top, size_t(width) * 4);
+            continue;
+        }
+        int l = held[0] == lower ? 0 : held[1] == lower ? 1 : -1;
+        if (l < 0) {
+            l = 1 - u;
+            blendAcross(l, lower);
+        }
+        lanes::MixBytes(out, top, reinterpret_cast<const uint8_t*>(across_[l].data()), size_t(width) * 4, wy);
+    }
 }
 
 ImageScaler::ImageScaler() { DetectCpuFeatures(features_); }
@@ -146,7 +174,7 @@ bool ImageScaler::SelectFilter(int type)
     return true;
 }
 
-const uint32_t* ImageScaler::Scale(int viewWidth, int viewHeight, const void* pixels, const BitmapInfoHeader& info)
+const uint32_t* ImageScaler::Scale(int viewWidth, int viewHeight, const void* pixels, const DIBHeader& info)
 {
     if (!filter_ || viewWidth <= 0 || viewHeight <= 0) return nullptr;
     try {

@@ -7,8 +7,22 @@
 #include <memory>
 #include <vector>
 
-#include "base/BitmapHeader.h"
 #include "base/CpuFeatures.h"
+#include "base/DIB.h"
+
+// A 32-bit header for width x height pixels, rows bottom-up (the scaled
+// frame's own header).
+inline DIBHeader MakeHeader32(int32_t width, int32_t height)
+{
+    DIBHeader h;
+    h.size = 40;
+    h.width = width;
+    h.height = height;
+    h.planes = 1;
+    h.bitCount = 32;
+    h.sizeImage = uint32_t(width) * uint32_t(height) * 4u;
+    return h;
+}
 
 // One output column: byte offset of the source pixel in its row, of the
 // pixel to its right (itself at the last column), and the weight of that
@@ -59,7 +73,7 @@ public:
     // Scales a 32-bit frame into output (width x height pixels); null for any
     // other bit depth or an empty size. The tables are rebuilt only when a
     // size, the source pointer or its stride changed.
-    virtual uint32_t* Scale(uint32_t* output, int width, int height, const void* pixels, const BitmapInfoHeader& info);
+    virtual uint32_t* Scale(uint32_t* output, int width, int height, const void* pixels, const DIBHeader& info);
 
     // How often each table was built (the scaler's tests watch the reuse).
     int ColumnTableBuilds() const { return columnBuilds_; }
@@ -67,7 +81,7 @@ public:
 
 protected:
     virtual void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source,
-                           const BitmapInfoHeader& info, const ScaleColumn* columns, const ScaleRow* rows) = 0;
+                           const DIBHeader& info, const ScaleColumn* columns, const ScaleRow* rows) = 0;
 
 private:
     std::vector<ScaleColumn> columns_;
@@ -82,7 +96,7 @@ private:
 
 class NearestCPP : public FilterBase {
 protected:
-    void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const BitmapInfoHeader& info,
+    void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const DIBHeader& info,
                    const ScaleColumn* columns, const ScaleRow* rows) override;
 };
 
@@ -92,15 +106,21 @@ class NearestMMX : public NearestCPP {};
 // Per-byte bilinear formula.
 class BiLinearCPP : public FilterBase {
 protected:
-    void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const BitmapInfoHeader& info,
+    void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const DIBHeader& info,
                    const ScaleColumn* columns, const ScaleRow* rows) override;
 };
 
-// The same formula on the four channels at once in 16-bit lanes.
+// The same formula in 16-bit lanes: each source row is blended across once
+// per frame into a row of the output width (two such rows are kept, as
+// consecutive output rows share their source rows), then each output row
+// is the blend of two of those, two pixels at a time.
 class BiLinearMMX : public FilterBase {
 protected:
-    void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const BitmapInfoHeader& info,
+    void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const DIBHeader& info,
                    const ScaleColumn* columns, const ScaleRow* rows) override;
+
+private:
+    std::vector<uint32_t> across_[2];
 };
 
 class ImageScaler {
@@ -120,7 +140,7 @@ public:
     // The frame scaled to viewWidth x viewHeight (bottom-up rows like the
     // source), or null when there is no filter, the frame is not 32-bit or
     // the size is empty. The pixels stay valid until the next call.
-    const uint32_t* Scale(int viewWidth, int viewHeight, const void* pixels, const BitmapInfoHeader& info);
+    const uint32_t* Scale(int viewWidth, int viewHeight, const void* pixels, const DIBHeader& info);
 
     CpuFeatures& Features() { return features_; }
     const CpuFeatures& Features() const { return features_; }

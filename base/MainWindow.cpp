@@ -10,7 +10,7 @@
 
 namespace {
 
-platform::BitmapInfo BlitInfo(const BitmapInfoHeader& h, const uint32_t* palette)
+platform::BitmapInfo BlitInfo(const DIBHeader& h, const uint32_t* palette)
 {
     return platform::BitmapInfo{h.width, h.height, h.bitCount, palette};
 }
@@ -276,7 +276,7 @@ bool MainWindow::SetCursorGamePos(Point point)
     return GameToClient(point) && sys.ClientToScreen(window_, point) && sys.SetCursorPos(point);
 }
 
-void MainWindow::Present(const void* pixels, const BitmapInfoHeader& info, const Rect* sourceSize, const uint32_t* palette)
+void MainWindow::Present(const void* pixels, const DIBHeader& info, const Rect* sourceSize, const uint32_t* palette)
 {
     auto& sys = platform::GetWindowSystem();
     Rect view;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/BitmapHeader.h"
+#include "base/DIB.h"
 #include "base/Geometry.h"
 #include "base/ImageScaler.h"
 #include "platform/Canvas.h"
@@ -48,7 +48,7 @@ public:
     bool SetCursorGamePos(Point point);
     // Shows a frame (rows bottom-up as the header says). sourceSize, when
     // given, holds a width and height in right and bottom (movie frames).
-    void Present(const void* pixels, const BitmapInfoHeader& info, const Rect* sourceSize = nullptr,
+    void Present(const void* pixels, const DIBHeader& info, const Rect* sourceSize = nullptr,
                  const uint32_t* palette = nullptr);
     // Proposes the export folder plus name and asks; buffer receives the path.
     bool ChooseSaveFile(std::u16string& buffer, size_t capacity, const std::u16string& defaultName);

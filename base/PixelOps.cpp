@@ -6,56 +6,125 @@
 #include "base/DIB.h"
 #include "base/DIBInternal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kMaxBlurRadius = 127;
 
-// Exact integer division of a sum of at most 255 bytes (<= 65025) by a count
-// of 1..255: the single-precision reciprocal is off by far less than the
-// 1/255 gap to the next integer, so the small bias makes the truncation exact
-// (checked for every sum and count by the tests).
-struct Divider {
-    float reciprocal;
-    explicit Divider(int32_t count) : reciprocal(1.0f / float(count)) {}
-    uint32_t operator()(int32_t sum) const { return uint32_t(float(sum) * reciprocal + 0.001f); }
+// Running box sums: the window [x - r, x + r] clipped to [0, length) moves by
+// one place per output, taking in at most one new sample and letting go of at
+// most one old one, so the time per output does not depend on the radius.
+struct BlurWindow {
+    int32_t radius, length, lo = 0, hi = -1;
+    // Moves the window to centre at; tells which samples enter and leave (-1: none).
+    void MoveTo(int32_t at, int32_t& enter, int32_t& leave)
+    {
+        enter = leave = -1;
+        const int32_t wantHi = std::min(length - 1, at + radius), wantLo = std::max(0, at - radius);
+        if (hi < wantHi) enter = ++hi;
+        if (lo < wantLo) leave = lo++;
+    }
+    int32_t Count() const { return hi - lo + 1; }
 };
 
-// Box average of one pass over the area, into out (area-sized, row-major in
-// picture order). Horizontal: each row alone.
+#if defined(__SSE2__)
+// Four sums of 32 bits to bytes: trunc(float(sum) x reciprocal + 0.001), the
+// same single-precision steps as dib::SumDivider.
+inline __m128i DivideSums(__m128i sums, __m128 reciprocal)
+{
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), reciprocal), _mm_set1_ps(0.001f)));
+}
+#endif
+
+// Horizontal pass: each row of the area alone, the four bytes of a pixel
+// summed side by side.
 void BlurRows(const UDIB& image, const Rect& area, int32_t radius, uint32_t* out)
 {
     const int32_t w = area.Width();
     for (int32_t y = area.top; y < area.bottom; ++y) {
         const uint32_t* row = image.PixelAt(area.left, y);
         uint32_t* dst = out + size_t(y - area.top) * size_t(w);
-        int32_t sb = 0, sg = 0, sr = 0, sa = 0;
-        auto add = [&](uint32_t p, int32_t sign) {
-            sb += sign * int32_t(p & 0xFF);
-            sg += sign * int32_t((p >> 8) & 0xFF);
-            sr += sign * int32_t((p >> 16) & 0xFF);
-            sa += sign * int32_t(p >> 24);
+        BlurWindow window{radius, w};
+        int32_t enter, leave;
+        for (int32_t i = 0; i < radius && i < w; ++i) window.MoveTo(i - radius, enter, leave);
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        auto widen = [&](uint32_t p) {
+            return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p)), zero), zero);
         };
-        // Window [x - r, x + r] within [0, w): start with [0, r].
-        const int32_t first = std::min(radius, w - 1);
-        for (int32_t i = 0; i <= first; ++i) add(row[i], 1);
-        int32_t lo = 0, hi = first; // window bounds, inclusive
-        int32_t count = hi - lo + 1;
-        Divider div(count);
+        __m128i sum = zero;
+        for (int32_t i = 0; i <= window.hi; ++i) sum = _mm_add_epi32(sum, widen(row[i]));
+        int32_t count = 0;
+        __m128 reciprocal = _mm_setzero_ps();
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t wantLo = std::max(0, x - radius), wantHi = std::min(w - 1, x + radius);
-            while (hi < wantHi) add(row[++hi], 1);
-            while (lo < wantLo) add(row[lo++], -1);
-            if (hi - lo + 1 != count) {
-                count = hi - lo + 1;
-                div = Divider(count);
+            window.MoveTo(x, enter, leave);
+            if (enter >= 0) sum = _mm_add_epi32(sum, widen(row[enter]));
+            if (leave >= 0) sum = _mm_sub_epi32(sum, widen(row[leave]));
+            if (window.Count() != count) {
+                count = window.Count();
+                reciprocal = _mm_set1_ps(dib::SumDivider(count).reciprocal);
             }
-            dst[x] = dib::Pack(div(sb), div(sg), div(sr), div(sa));
+            const __m128i q = DivideSums(sum, reciprocal);
+            dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), zero)));
         }
+#else
+        int32_t sums[4] = {};
+        auto add = [&](uint32_t p, int32_t sign) {
+            for (int c = 0; c < 4; ++c) sums[c] += sign * int32_t((p >> (8 * c)) & 0xFF);
+        };
+        for (int32_t i = 0; i <= window.hi; ++i) add(row[i], 1);
+        for (int32_t x = 0; x < w; ++x) {
+            window.MoveTo(x, enter, leave);
+            if (enter >= 0) add(row[enter], 1);
+            if (leave >= 0) add(row[leave], -1);
+            const dib::SumDivider div(window.Count());
+            dst[x] = dib::Pack(div(sums[0]), div(sums[1]), div(sums[2]), div(sums[3]));
+        }
+#endif
     }
 }
 
-// Vertical: running sums per column and channel, walking the rows so that
-// memory is read in order.
+// One row of the vertical pass: the sums of every column and channel take in
+// the entering row and let go of the leaving one (either may be null), and
+// the averages are written out.
+void ColumnStep(int32_t* sums, size_t lanes, const uint8_t* enter, const uint8_t* leave, int32_t count, uint8_t* out)
+{
+    const dib::SumDivider div(count);
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 reciprocal = _mm_set1_ps(div.reciprocal);
+    for (; i + 16 <= lanes; i += 16) {
+        const __m128i e = enter ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + i)) : zero;
+        const __m128i l = leave ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + i)) : zero;
+        // Differences of 16 bits, sign-extended to 32.
+        const __m128i dLo = _mm_sub_epi16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(l, zero));
+        const __m128i dHi = _mm_sub_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(l, zero));
+        const __m128i sLo = _mm_srai_epi16(dLo, 15), sHi = _mm_srai_epi16(dHi, 15);
+        const __m128i d[4] = {_mm_unpacklo_epi16(dLo, sLo), _mm_unpackhi_epi16(dLo, sLo), _mm_unpacklo_epi16(dHi, sHi),
+                              _mm_unpackhi_epi16(dHi, sHi)};
+        __m128i q[4];
+        for (int k = 0; k < 4; ++k) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i) + k;
+            const __m128i v = _mm_add_epi32(_mm_loadu_si128(at), d[k]);
+            _mm_storeu_si128(at, v);
+            q[k] = DivideSums(v, reciprocal);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3])));
+    }
+#endif
+    for (; i < lanes; ++i) {
+        sums[i] += (enter ? int32_t(enter[i]) : 0) - (leave ? int32_t(leave[i]) : 0);
+        out[i] = uint8_t(div(sums[i]));
+    }
+}
+
+// Vertical pass: running sums per column and channel, walking the rows so
+// that memory is read in order.
 bool BlurColumns(const UDIB& image, const Rect& area, int32_t radius, uint32_t* out)
 {
     const int32_t w = area.Width(), h = area.Height();
@@ -63,20 +132,21 @@ bool BlurColumns(const UDIB& image, const Rect& area, int32_t radius, uint32_t* 
     int32_t* sums = reinterpret_cast<int32_t*>(dib::GetScratch(dib::Scratch::Rows, lanes * 4));
     if (!sums) return false;
     std::fill_n(sums, lanes, 0);
-    auto addRow = [&](int32_t y, int32_t sign) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(image.PixelAt(area.left, area.top + y));
-        for (size_t i = 0; i < lanes; ++i) sums[i] += sign * int32_t(p[i]);
+    auto row = [&](int32_t i) {
+        return i < 0 ? nullptr : reinterpret_cast<const uint8_t*>(image.PixelAt(area.left, area.top + i));
     };
-    const int32_t first = std::min(radius, h - 1);
-    for (int32_t i = 0; i <= first; ++i) addRow(i, 1);
-    int32_t lo = 0, hi = first;
+    BlurWindow window{radius, h};
+    int32_t enter, leave;
+    // The rows above the first window's end, summed with a throw-away output.
+    uint8_t* first = reinterpret_cast<uint8_t*>(out);
+    for (int32_t i = 0; i < radius && i < h; ++i) {
+        window.MoveTo(i - radius, enter, leave);
+        ColumnStep(sums, lanes, row(enter), nullptr, 1, first);
+    }
     for (int32_t y = 0; y < h; ++y) {
-        const int32_t wantLo = std::max(0, y - radius), wantHi = std::min(h - 1, y + radius);
-        while (hi < wantHi) addRow(++hi, 1);
-        while (lo < wantLo) addRow(lo++, -1);
-        const float rc = 1.0f / float(hi - lo + 1);
-        uint8_t* dst = reinterpret_cast<uint8_t*>(out + size_t(y) * size_t(w));
-        for (size_t i = 0; i < lanes; ++i) dst[i] = uint8_t(uint32_t(float(sums[i]) * rc + 0.001f));
+        window.MoveTo(y, enter, leave);
+        ColumnStep(sums, lanes, row(enter), row(leave), window.Count(),
+                   reinterpret_cast<uint8_t*>(out + size_t(y) * size_t(w)));
     }
     return true;
 }

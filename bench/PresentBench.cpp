@@ -28,7 +28,7 @@ void PresentFrame(benchmark::State& state)
     const int32_t w = int32_t(state.range(1)), h = int32_t(state.range(2));
     sys.SetWindowPos(mw->Handle(), 0, 0, w, h, true, true);
     std::vector<uint32_t> frame(800 * 600, 0xFF336699u);
-    const BitmapInfoHeader info = MakeBitmapInfoHeader32(800, 600);
+    const DIBHeader info = MakeHeader32(800, 600);
     for (auto _ : state) mw->Present(frame.data(), info);
     state.SetItemsProcessed(state.iterations());
     sys.DestroyWindow(mw->Handle());

@@ -69,7 +69,7 @@ void PresentBlackFrame()
     MainWindow* mw = GetMainWindow();
     const int32_t w = mw->GameWidth(), h = mw->GameHeight();
     std::vector<uint32_t> black(size_t(w) * size_t(h), 0xFF000000u);
-    mw->Present(black.data(), MakeBitmapInfoHeader32(w, h));
+    mw->Present(black.data(), MakeHeader32(w, h));
 }
 
 void DestroyMainWindow()
@@ -323,6 +323,7 @@ int VkxxMain(int, char**)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     GetLog();
+    InitTouchBuffer();
     int code = 0;
     if (StartUp() && CreateMainWindowAndCore(SW_SHOWDEFAULT)) code = RunMainLoop();
     // Leave the display as it was found and let a next instance in.

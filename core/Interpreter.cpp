@@ -114,7 +114,17 @@ std::unique_ptr<InterpreterProgram> UInterpreter::Compile(std::u16string_view te
     SetText(text);
     ClearStacks();
     compiling_ = program.get();
-    const bool ok = Parse();
+    bool ok = Parse();
+    // A text that is one value ("@flag", "$@t[1]", "5") has no operator and
+    // so no step; it becomes "value + 0" so that running it gives the value
+    // instead of 0, as a condition written that way expects.
+    if (ok && program->steps.empty() && Values().size() == 1 && Values().back().code != kTokenStepResult) {
+        InterpreterStep step;
+        step.op = '+';
+        ok = MakeOperand(Values().back(), step.left);
+        step.right.code = kTokenConstant;
+        if (ok) program->steps.push_back(step);
+    }
     compiling_ = nullptr;
     ClearStacks();
     SetText(std::u16string_view());

@@ -58,9 +58,14 @@ void ForgetWindowProcedure(WindowHandle window)
     std::erase_if(s.queue, [&](const Message& m) { return window && m.window == window; });
 }
 
-LResult DefWindowProc(WindowHandle window, uint32_t message, WParam, LParam)
+LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
 {
-    if (message == WM_CLOSE && window) GetWindowSystem().DestroyWindow(window);
+    if (!window) return 0;
+    if (message == WM_CLOSE) GetWindowSystem().DestroyWindow(window);
+    // Alt+F4 is the close command, which asks the window to close.
+    const bool altF4 = message == WM_SYSKEYDOWN && LoWord(wParam) == VK_F4 && (uint32_t(lParam) & kKeyContextBit);
+    if (altF4) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
     return 0;
 }
 

@@ -79,7 +79,7 @@ constexpr uint32_t MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CON
 constexpr int32_t WHEEL_DELTA = 120;
 // WM_CLOSE wParam: non-zero closes without asking.
 // WM_SYSCOMMAND commands.
-constexpr uint32_t SC_SIZE = 0xF000, SC_MAXIMIZE = 0xF030, SC_KEYMENU = 0xF100, SC_SCREENSAVE = 0xF140,
+constexpr uint32_t SC_SIZE = 0xF000, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_KEYMENU = 0xF100, SC_SCREENSAVE = 0xF140,
                    SC_MONITORPOWER = 0xF170;
 // WM_IME_COMPOSITION lParam parts.
 constexpr uint32_t GCS_COMPSTR = 0x0008, GCS_COMPATTR = 0x0010, GCS_CURSORPOS = 0x0080, GCS_RESULTSTR = 0x0800;
@@ -97,7 +97,7 @@ constexpr uint32_t VK_BACK = 0x08, VK_TAB = 0x09, VK_CLEAR = 0x0C, VK_RETURN = 0
                    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
                    VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
                    VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D, VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A,
-                   VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70,
+                   VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F4 = 0x73,
                    VK_F10 = 0x79, VK_F11 = 0x7A, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
                    VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
                    VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC,
@@ -124,7 +124,7 @@ WindowProc GetWindowProcedure(WindowHandle window);
 void ForgetWindowProcedure(WindowHandle window);
 
 // The default handling: WM_CLOSE destroys the window (through DestroyWindow of
-// the window system), everything else returns 0.
+// the window system), Alt+F4 and SC_CLOSE send WM_CLOSE, everything else returns 0.
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
 // Queues a message for the window (to the loop's Peek/Get).

@@ -114,6 +114,12 @@ void SdlEventTranslator::Key(const SDL_KeyboardEvent& k, std::vector<Message>& o
     const bool sys = alt || vk == VK_F10;
     const uint32_t msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     out.push_back(Message{Focus(k.windowID), msg, vk, LParam(l), 0});
+    // Alt with a letter or digit is the desktop's menu key: the system command
+    // that carries the character follows the key.
+    const bool menuKey = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+    if (down && (k.keysym.mod & KMOD_ALT) && menuKey)
+        out.push_back(Message{Focus(k.windowID), WM_SYSCOMMAND, SC_KEYMENU,
+                              LParam(vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk), 0});
 }
 
 void SdlEventTranslator::Button(const SDL_MouseButtonEvent& b, std::vector<Message>& out)

@@ -116,24 +116,34 @@ public:
         SDL_GetWindowSize(window_, &winW, &winH);
         // The view is in window units; the output may have more pixels.
         const double sx = winW > 0 ? double(outW) / winW : 1.0, sy = winH > 0 ? double(outH) / winH : 1.0;
-        SDL_Rect dst{int(view.left * sx), int(view.top * sy), int(view.right * sx), int(view.bottom * sy)};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        if (SDL_RenderClear(renderer_) != 0) return false;
-        if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return false;
+        lastView_ = SDL_Rect{int(view.left * sx), int(view.top * sy), int(view.right * sx), int(view.bottom * sy)};
+        if (!Compose()) return false;
         SDL_RenderPresent(renderer_);
         return true;
     }
 
+    // The back buffer is undefined after a present: the last frame is drawn
+    // again and read before it would be shown.
     bool Capture(std::vector<uint32_t>& pixels, int32_t& w, int32_t& h)
     {
-        if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+        if (!renderer_ || !texture_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || !Compose()) return false;
         pixels.assign(size_t(w) * size_t(h), 0);
-        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return false;
+        for (auto& p : pixels) p |= 0xFF000000u;   // the screen has no alpha
+        return true;
     }
 
 private:
+    // Black bars, then the frame in the view.
+    bool Compose()
+    {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        return SDL_RenderClear(renderer_) == 0 && SDL_RenderCopy(renderer_, texture_, nullptr, &lastView_) == 0;
+    }
+
     SDL_Window* window_;
     ULog* log_;
+    SDL_Rect lastView_{};
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;

@@ -153,6 +153,32 @@ TEST(DIBBlendModes, VectorRowsMatchThePlainLoop)
     }
 }
 
+TEST(DIBBlendModes, VectorRowsMatchThePlainLoopOnRunsOfEqualAlpha)
+{
+    // Runs of transparent, opaque and partial pixels of uneven lengths, so
+    // that whole groups are settled at once at every alignment.
+    std::vector<uint32_t> src, dst;
+    uint32_t seed = 7;
+    while (src.size() < 3000) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t kind = (seed >> 16) % 3, length = 1 + (seed >> 8) % 40;
+        for (uint32_t k = 0; k < length; ++k) {
+            const uint32_t p = PatternPixel(uint32_t(src.size()));
+            const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : (p >> 24) | 1;
+            src.push_back((alpha << 24) | (p & 0xFFFFFF));
+            dst.push_back(PatternPixel(uint32_t(src.size()) + 99999));
+        }
+    }
+    for (uint32_t mode : {0u, 2u, 3u, 5u, 8u})
+        for (uint32_t opacity : {255u, 128u})
+            for (size_t start : {size_t(0), size_t(1), size_t(2), size_t(3)}) {
+                auto fast = dst, plain = dst;
+                dib::BlendRow(mode, fast.data() + start, src.data() + start, src.size() - start, opacity, 0);
+                dib::BlendRowPlain(mode, plain.data() + start, src.data() + start, src.size() - start, opacity, 0);
+                ASSERT_EQ(fast, plain) << "mode " << mode << " opacity " << opacity << " start " << start;
+            }
+}
+
 TEST(DIBBlendModes, EveryWeightAndChannelOfTheVectorModes)
 {
     // All 256 source alphas against a ramp of channels, opaque and translucent.
@@ -430,4 +456,18 @@ TEST(DIBTransform, QuarterTurnOfAFourByTwoImage)
         k, k, k,       k,       k, k,
     };
     EXPECT_EQ(Pixels(target), want);
+}
+
+TEST(DIBTransform, AQuadTooLargeToRasteriseIsNotDrawn)
+{
+    UDIB source = Coded(4, 4);
+    source.scale = 1e30f;
+    source.rotationZ = 10.0f;
+    source.UpdateTransform();
+    UDIB target = Blank(4, 4);
+    EXPECT_FALSE(target.Draw(0, 0, 0, source));
+    source.scale = 1.0f;
+    source.rotationY = 89.99f; // nearly edge-on: the perspective stays finite
+    source.UpdateTransform();
+    target.Draw(0, 0, 0, source);
 }

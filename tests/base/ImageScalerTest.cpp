@@ -4,52 +4,24 @@
 
 #include "base/Geometry.h"
 #include "base/ImageScaler.h"
+#include "support/EffectReference.h"
 
 namespace {
+
+using reference::Tap;
+using reference::TapOf;
 
 struct Frame {
     int width, height;
     std::vector<uint32_t> pixels;
-    BitmapInfoHeader info;
-    Frame(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h)), info(MakeBitmapInfoHeader32(w, h))
+    DIBHeader info;
+    Frame(int w, int h)
+        : width(w), height(h), pixels(reference::Noise(size_t(w) * size_t(h), 0x1234567u)),
+          info(MakeHeader32(w, h))
     {
-        // Every byte differs from its neighbours so that a wrong tap shows.
-        uint32_t seed = 0x1234567u;
-        for (auto& p : pixels) {
-            seed = seed * 1103515245u + 12345u;
-            p = seed ^ (seed >> 13);
-        }
     }
     uint32_t At(int row, int column) const { return pixels[size_t(row) * size_t(width) + size_t(column)]; }
 };
-
-// The table written as a closed form: k = floor(i (s - 1) / (n - 1)), the
-// weight from the remainder of the same division.
-struct Tap {
-    int k;
-    int weight;
-};
-Tap TapOf(int i, int n, int s)
-{
-    if (n == 1) return {0, 0};
-    const int64_t t = int64_t(i) * (s - 1);
-    return {int(t / (n - 1)), int((t % (n - 1)) * 256 / (n - 1))};
-}
-
-uint32_t BilinearByFormula(const Frame& f, int i, int j, int n, int m)
-{
-    const Tap ty = TapOf(i, m, f.height), tx = TapOf(j, n, f.width);
-    const int y1 = ty.k + 1 < f.height ? ty.k + 1 : ty.k, x1 = tx.k + 1 < f.width ? tx.k + 1 : tx.k;
-    uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) {
-        auto b = [&](int r, int col) { return int((f.At(r, col) >> (8 * c)) & 0xFF); };
-        const int wx = tx.weight, wy = ty.weight;
-        const int top = (b(ty.k, tx.k) * (256 - wx) + b(ty.k, x1) * wx) >> 8;
-        const int bottom = (b(y1, tx.k) * (256 - wx) + b(y1, x1) * wx) >> 8;
-        out |= uint32_t((top * (256 - wy) + bottom * wy) >> 8) << (8 * c);
-    }
-    return out;
-}
 
 std::vector<Tap> Walk(int n, int s)
 {
@@ -122,9 +94,10 @@ TEST_P(ScalerFlavours, MatchTheFormula)
             ASSERT_NE(out, nullptr);
             for (int i = 0; i < to.cy; ++i)
                 for (int j = 0; j < to.cx; ++j) {
-                    const uint32_t want = type == ImageScaler::kFilterNearest
-                                              ? f.At(TapOf(i, to.cy, f.height).k, TapOf(j, to.cx, f.width).k)
-                                              : BilinearByFormula(f, i, j, to.cx, to.cy);
+                    const uint32_t want =
+                        type == ImageScaler::kFilterNearest
+                            ? reference::Nearest(f.pixels.data(), f.width, f.height, i, j, to.cx, to.cy)
+                            : reference::Bilinear(f.pixels.data(), f.width, f.height, i, j, to.cx, to.cy);
                     ASSERT_EQ(out[size_t(i) * size_t(to.cx) + size_t(j)], want)
                         << "type " << type << " " << from.cx << "x" << from.cy << " -> " << to.cx << "x" << to.cy
                         << " at " << i << "," << j;
@@ -160,7 +133,7 @@ TEST_P(ScalerFlavours, BilinearBlendsHandWorkedValues)
     Select(ImageScaler::kFilterBilinear);
     // One row 0, 90, 255 in blue scaled to 7: weights 0, 85, 170 between taps.
     std::vector<uint32_t> px{0x000000u, 0x00005Au, 0x0000FFu};
-    const BitmapInfoHeader info = MakeBitmapInfoHeader32(3, 1);
+    const DIBHeader info = MakeHeader32(3, 1);
     const uint32_t* out = scaler.Scale(7, 1, px.data(), info);
     ASSERT_NE(out, nullptr);
     // Across: (0 * 171 + 90 * 85) >> 8 = 29, then in y (29 * 256) >> 8 = 29.
@@ -203,15 +176,42 @@ TEST_P(ScalerFlavours, TablesAreRebuiltOnlyWhenSomethingChanged)
     EXPECT_EQ(builds(), std::pair(3, 4));
 }
 
+TEST_P(ScalerFlavours, NewPixelsBehindTheSamePointerAreScaledAfresh)
+{
+    Select(ImageScaler::kFilterBilinear);
+    Frame f(5, 4);
+    ASSERT_NE(scaler.Scale(9, 7, f.pixels.data(), f.info), nullptr);
+    f.pixels = reference::Noise(f.pixels.size(), 99);  // same size: the buffer stays where it is
+    const uint32_t* out = scaler.Scale(9, 7, f.pixels.data(), f.info);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 9; ++j)
+            ASSERT_EQ(out[size_t(i) * 9 + size_t(j)], reference::Bilinear(f.pixels.data(), 5, 4, i, j, 9, 7)) << i << "," << j;
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndMmx, ScalerFlavours, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Mmx" : "Plain"; });
+
+TEST(ImageScaler, ScalesAnImageByItsOwnHeader)
+{
+    UDIB frame;
+    ASSERT_TRUE(frame.CreateFilled(4, 3, 0xFF102030u));
+    ImageScaler scaler;
+    ASSERT_TRUE(scaler.SelectFilter(ImageScaler::kFilterBilinear));
+    const uint32_t* out = scaler.Scale(8, 6, frame.pixels, frame.header);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(out[i], 0xFF102030u) << i;
+    UDIB mask;
+    ASSERT_TRUE(mask.CreateMask(4, 3));
+    EXPECT_EQ(scaler.Scale(8, 6, mask.pixels, mask.header), nullptr);  // 8-bit
+}
 
 TEST(ImageScaler, SelectFilterByTypeAndFeatures)
 {
     ImageScaler scaler;
     EXPECT_EQ(scaler.FilterType(), ImageScaler::kFilterNone);
     EXPECT_EQ(scaler.FilterFlavour(), ImageScaler::kFlavourNone);
-    EXPECT_EQ(scaler.Scale(4, 4, nullptr, BitmapInfoHeader{}), nullptr);
+    EXPECT_EQ(scaler.Scale(4, 4, nullptr, DIBHeader{}), nullptr);
 
     scaler.Features() = CpuFeaturesWithMmx();
     ASSERT_TRUE(scaler.SelectFilter(2));

@@ -174,7 +174,7 @@ TEST(MainWindowGeometry, MinimisedWindowHasNoGamePosition)
     EXPECT_EQ(p, (Point{10, 10}));
     // And nothing is shown.
     std::vector<uint32_t> frame(800 * 600);
-    mw->Present(frame.data(), MakeBitmapInfoHeader32(800, 600));
+    mw->Present(frame.data(), MakeHeader32(800, 600));
     EXPECT_TRUE(fake->blits.empty());
 }
 
@@ -246,7 +246,7 @@ TEST(MainWindowPresent, PathChosenByDisplayTypeAndSize)
         SetClient(*fake, c.client.cx, c.client.cy);
         fake->calls.clear();
         std::vector<uint32_t> frame = Frame(800, 600, 0x11223344u);
-        BitmapInfoHeader info = MakeBitmapInfoHeader32(800, 600);
+        DIBHeader info = MakeHeader32(800, 600);
         info.bitCount = c.bits;
         mw->Present(frame.data(), info);
         EXPECT_EQ(fake->calls, c.calls) << c.name;
@@ -259,7 +259,7 @@ TEST(MainWindowPresent, ScaledFrameKeepsItsBottomUpRows)
     MainWindow* mw = MakeWindow(800, 600, 1);
     SetClient(*fake, 1600, 1200);
     std::vector<uint32_t> frame = Frame(800, 600, 0xFFABCDEFu);
-    mw->Present(frame.data(), MakeBitmapInfoHeader32(800, 600));
+    mw->Present(frame.data(), MakeHeader32(800, 600));
     ASSERT_EQ(fake->blits.size(), 1u);
     EXPECT_EQ(fake->blits[0].firstPixel, 0xFFABCDEFu);
 }
@@ -271,7 +271,7 @@ TEST(MainWindowPresent, MovieFrameTakesItsOwnAspect)
     std::vector<uint32_t> frame = Frame(640, 360, 0);
     const Rect source{0, 0, 640, 360};
     fake->calls.clear();
-    mw->Present(frame.data(), MakeBitmapInfoHeader32(640, 360), &source);
+    mw->Present(frame.data(), MakeHeader32(640, 360), &source);
     // The 16:9 frame fills the width of the view from its top-left corner.
     EXPECT_EQ(fake->calls, (std::vector<std::string>{"blit 0,0,800,450 from 800x450x32"}));
 }
@@ -300,13 +300,13 @@ TEST(MainWindowPresent, RendererFailureSwitchesToSoftwareForGood)
         MainWindow* mw = MakeWindow(800, 600, 3);
         SetClient(*fake, 1000, 750);
         std::vector<uint32_t> frame = Frame(800, 600, 0);
-        mw->Present(frame.data(), MakeBitmapInfoHeader32(800, 600));
+        mw->Present(frame.data(), MakeHeader32(800, 600));
         EXPECT_EQ(mw->DisplayType(), 2) << failing;
         EXPECT_EQ(mw->GetCanvas(), nullptr);
         ASSERT_EQ(fake->blits.size(), 1u) << failing;
         EXPECT_EQ(fake->blits[0].width, 1000);
         fake->calls.clear();
-        mw->Present(frame.data(), MakeBitmapInfoHeader32(800, 600));
+        mw->Present(frame.data(), MakeHeader32(800, 600));
         EXPECT_EQ(fake->calls, (std::vector<std::string>{"blit 0,0,1000,750 from 1000x750x32"}));
         EXPECT_EQ(log.Count(std::string("Canvas::") + failing + " : failed\n"), 1u) << log.Text();
     }

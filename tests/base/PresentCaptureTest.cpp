@@ -53,7 +53,7 @@ TEST_F(PresentCapture, OneToOneFrameAppearsTopDown)
 {
     mw_->SetDisplayType(1);
     const auto frame = Frame();
-    mw_->Present(frame.data(), MakeBitmapInfoHeader32(8, 6));
+    mw_->Present(frame.data(), MakeHeader32(8, 6));
     int32_t w = 0, h = 0;
     const auto px = Capture(w, h);
     ASSERT_EQ(w, 8);
@@ -68,9 +68,9 @@ TEST_F(PresentCapture, ScaledFrameWithPillarBoxes)
     // A 20 x 12 client: the 16 x 12 view leaves 2 black columns each side.
     GetWindowSystem().SetWindowPos(mw_->Handle(), 0, 0, 20, 12, true, true);
     const auto black = std::vector<uint32_t>(20 * 12, 0xFF000000u);
-    mw_->Present(black.data(), MakeBitmapInfoHeader32(20, 12), nullptr);   // clears the whole area first
+    mw_->Present(black.data(), MakeHeader32(20, 12), nullptr);   // clears the whole area first
     const auto frame = Frame();
-    mw_->Present(frame.data(), MakeBitmapInfoHeader32(8, 6));
+    mw_->Present(frame.data(), MakeHeader32(8, 6));
     int32_t w = 0, h = 0;
     const auto px = Capture(w, h);
     ASSERT_EQ(w, 20);
@@ -82,7 +82,7 @@ TEST_F(PresentCapture, ScaledFrameWithPillarBoxes)
     // Inside the view: the engine's own nearest scaler, 1:1, rows turned top-down.
     ImageScaler reference;
     reference.SelectFilter(ImageScaler::kFilterNearest);
-    const uint32_t* scaled = reference.Scale(16, 12, frame.data(), MakeBitmapInfoHeader32(8, 6));
+    const uint32_t* scaled = reference.Scale(16, 12, frame.data(), MakeHeader32(8, 6));
     ASSERT_NE(scaled, nullptr);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_EQ(at(2 + x, y), scaled[size_t((11 - y) * 16 + x)] & 0xFFFFFF) << x << "," << y;

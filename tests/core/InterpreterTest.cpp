@@ -45,7 +45,7 @@ TEST_F(InterpreterTest, ArithmeticAndPrecedence)
     } cases[] = {
         {u"800-100", 700}, {u"2+3*4", 14}, {u"(2+3)*4", 20}, {u"7/2", 3}, {u"-7%3", -1}, {u"0x1F+0", 31},
         {u"012+0", 12}, {u"1<2==1", 1}, {u"3>2&&2>1", 1}, {u"0||0", 0}, {u"2147483647+1", INT32_MIN},
-        {u"-2147483648/-1", INT32_MIN}, {u"5, 9", 0},
+        {u"-2147483648/-1", INT32_MIN}, {u"5, 9", 5},
     };
     for (const auto& c : cases) EXPECT_EQ(CompileRun(c.text), c.value) << std::string(Utf8FromWide(c.text));
 }
@@ -78,6 +78,19 @@ TEST_F(InterpreterTest, VariablesAndAssignments)
     EXPECT_EQ(interpreter.Run(program.get()), 42);
     Var(u"@a") = 1;
     EXPECT_EQ(interpreter.Run(program.get()), 2);
+}
+
+TEST_F(InterpreterTest, ALoneValueRunsToItsValue)
+{
+    // A condition written as one value gives that value, not 0.
+    Var(u"@a") = 9;
+    Cell(1, 0) = 2.75;
+    EXPECT_EQ(CompileRun(u"@a"), 9);
+    EXPECT_EQ(CompileRun(u"(@a)"), 9);
+    EXPECT_EQ(CompileRun(u"5"), 5);
+    EXPECT_EQ(CompileRun(u"-5"), -5);
+    EXPECT_EQ(CompileRun(u"$@tbl[1,0]"), 2);
+    EXPECT_EQ(interpreter.Compile(u"@nosuch"), nullptr);
 }
 
 TEST_F(InterpreterTest, DatabaseCells)

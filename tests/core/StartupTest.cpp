@@ -34,6 +34,7 @@ public:
     bool initResult = true;
     int updates = 0;
     int quitAfter = -1;
+    int closeAfter = -1;
     std::vector<int32_t> fps;
 
     void Log(const std::string& s) { if (trace) trace->push_back(s); }
@@ -43,7 +44,9 @@ public:
     void Resize(int32_t w, int32_t h) override { Log("resize " + std::to_string(w) + "x" + std::to_string(h)); }
     void Update() override
     {
-        if (++updates == quitAfter) PostQuitMessage(5);
+        ++updates;
+        if (updates == quitAfter) PostQuitMessage(5);
+        if (updates == closeAfter) SendMessage(GetMainWindow()->Handle(), WM_CLOSE, 1, 0);
     }
     void Draw(UDIB*) override { Log("draw"); }
     void PushButton(char16_t) override {}
@@ -391,6 +394,26 @@ TEST_F(MainLoop, DestroyingTheWindowReleasesTheCoreAndQuits)
     EXPECT_EQ(RunMainLoop(), 0);
     EXPECT_EQ(trace_, (std::vector<std::string>{"init", "confirm quit", "release", "deleted"}));
     EXPECT_EQ(CorePointer(), nullptr);
+}
+
+// The whole start-up and loop on SDL's dummy driver, ended by the core closing the window.
+TEST_F(MainLoop, RunsHeadlessOnTheRealWindowSystem)
+{
+    ProcessWide<MainWindow>::Reset();
+    SetWindowSystem(nullptr);
+    if (!GetWindowSystem().Init()) GTEST_SKIP() << "no video driver";
+    WriteIni(3);
+    WriteCfg(320, 240);
+    UseCore();
+    ASSERT_TRUE(StartUp());
+    ASSERT_TRUE(CreateMainWindowAndCore(SW_SHOW));
+    core_->closeAfter = 20;
+    EXPECT_EQ(RunMainLoop(), 0);
+    EXPECT_EQ(trace_.back(), "deleted");
+    EXPECT_EQ(CorePointer(), nullptr);
+    EXPECT_EQ(GetMainWindow()->DisplayType(), 2);   // no accelerated renderer here
+    ProcessWide<MainWindow>::Reset();
+    SetWindowSystem(nullptr);
 }
 
 std::string ReadLog(const TempDir& dir) { return ReadUtf16File(dir / u"vkxx.log"); }

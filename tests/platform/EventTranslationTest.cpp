@@ -159,6 +159,16 @@ TEST(EventTranslation, EventsWithoutMeaningGiveNothing)
     }
 }
 
+TEST(EventTranslation, AltWithALetterAlsoSendsTheMenuCommand)
+{
+    SdlEventTranslator t = MakeTranslator();
+    std::vector<Message> out;
+    t.Translate(Key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_LALT), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (Message{kWin, WM_SYSKEYDOWN, 'C', KeyL(SDL_SCANCODE_C, kKeyContextBit), 0}));
+    EXPECT_EQ(out[1], (Message{kWin, WM_SYSCOMMAND, SC_KEYMENU, 'c', 0}));
+}
+
 TEST(EventTranslation, ButtonsHeldShowInLaterMessages)
 {
     SdlEventTranslator t = MakeTranslator();
@@ -273,6 +283,24 @@ TEST(EventTranslation, TouchMadeMouseMessagesAreRecognised)
     ForgetWindowProcedure(kWin);
     EXPECT_FALSE(fromTouch[0]);
     EXPECT_TRUE(fromTouch[1]);
+}
+
+TEST(MessageQueue, DefaultHandlingTurnsAltF4IntoClose)
+{
+    ResetMessageQueueForTest();
+    static std::vector<uint32_t> handled;
+    handled.clear();
+    SetWindowProcedure(kWin, [](WindowHandle w, uint32_t msg, WParam wp, LParam lp) -> LResult {
+        handled.push_back(msg);
+        return msg == WM_CLOSE ? 0 : DefWindowProc(w, msg, wp, lp);
+    });
+    SdlEventTranslator t = MakeTranslator();
+    std::vector<Message> out;
+    t.Translate(Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT), out);
+    t.Translate(Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4), out);   // F4 alone is a plain key
+    for (const auto& m : out) DispatchMessage(m);
+    ForgetWindowProcedure(kWin);
+    EXPECT_EQ(handled, (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_KEYDOWN}));
 }
 
 TEST(MessageQueue, PostQueuesAndSendCallsAtOnce)

@@ -1,0 +1,452 @@
+#include "base/ImageFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+int16_t ReadI16(const uint8_t* p) { return int16_t(ReadU16(p)); }
+uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    PutU16(out, v);
+    PutU16(out, v >> 16);
+}
+void PatchU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// True when [offset, offset + length) lies inside size bytes.
+bool Fits(size_t size, uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; }
+
+constexpr char kGraphicsMagic[] = "VKS-Graphics";
+constexpr char kCompositionMagic[] = "VKS-Composition"; // 15 characters and the zero: 16 bytes
+
+// ---- plane helpers shared by the decoders of formats 0, 1 and 2
+
+int32_t PlaneCount(uint8_t format) { return format == 0 ? 4 : format == 1 ? 3 : 1; }
+
+// Decodes the compressed planes of one image into pixels (stride = decoded
+// bytes per pixel); false when a stream does not fit the data block.
+bool DecodePlanes(const GraphicsInfo& info, const uint8_t* stream, size_t size, uint8_t* pixels)
+{
+    const size_t count = info.PixelCount();
+    const size_t stride = info.DecodedPixelBytes();
+    const int32_t planes = PlaneCount(info.format);
+    for (int32_t plane = 0; plane < planes; ++plane) {
+        const size_t used = info.compression == 1 ? DecodePlaneRLE(stream, size, pixels + plane, count, stride)
+                                                  : DecodePlaneLZ(stream, size, pixels + plane, count, stride);
+        if (used == 0) return false;
+        stream += used;
+        size -= used;
+    }
+    if (info.format == 1)
+        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- BMP
+
+size_t BmpInfo::DecodedBytes() const
+{
+    return size_t(width) * size_t(height) * (bitCount == 8 ? 1 : 4);
+}
+
+bool ParseBmpHeader(const uint8_t* data, size_t size, BmpInfo& info)
+{
+    if (!data || size < kBmpHeaderSize || data[0] != 'B' || data[1] != 'M') return false;
+    info = BmpInfo{};
+    info.pixelOffset = ReadU32(data + 10);
+    info.width = int32_t(ReadU32(data + 18));
+    info.height = int32_t(ReadU32(data + 22));
+    info.bitCount = ReadU16(data + 28);
+    if (info.bitCount != 8 && info.bitCount != 24 && info.bitCount != 32) return false;
+    if (info.width <= 0 || info.height <= 0 || info.pixelOffset < kBmpHeaderSize) return false;
+    info.fileRowBytes = (uint64_t(info.width) * (info.bitCount / 8) + 3) & ~uint64_t(3);
+    if (!Fits(size, info.pixelOffset, uint64_t(info.fileRowBytes) * uint64_t(info.height))) return false;
+    if (info.bitCount == 8) info.paletteCount = std::min<uint32_t>((info.pixelOffset - kBmpHeaderSize) / 4, 256);
+    return true;
+}
+
+bool ReadBmpPixels(const uint8_t* data, size_t size, const BmpInfo& info, uint8_t* out, size_t outBytes,
+                   uint32_t* palette)
+{
+    if (!data || !out || outBytes < info.DecodedBytes()) return false;
+    if (!Fits(size, info.pixelOffset, uint64_t(info.fileRowBytes) * uint64_t(info.height))) return false;
+    const size_t w = size_t(info.width);
+    if (palette)
+        for (uint32_t i = 0; i < info.paletteCount; ++i) palette[i] = ReadU32(data + kBmpHeaderSize + 4 * i);
+    for (size_t row = 0; row < size_t(info.height); ++row) {
+        const uint8_t* src = data + info.pixelOffset + row * info.fileRowBytes;
+        switch (info.bitCount) {
+        case 8:
+            std::memcpy(out + row * w, src, w);
+            break;
+        case 24: {
+            uint8_t* dst = out + row * w * 4;
+            for (size_t x = 0; x < w; ++x, src += 3, dst += 4) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst[3] = 255;
+            }
+            break;
+        }
+        default: {
+            uint8_t* dst = out + row * w * 4;
+            for (size_t x = 0; x < w; ++x, src += 4, dst += 4) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst[3] = src[3] ^ 0xFF;
+            }
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> MakeBmpBytes(int32_t width, int32_t height, int32_t bitCount, const uint8_t* pixels,
+                                  const uint32_t* palette)
+{
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0 || !pixels || (bitCount != 8 && bitCount != 24 && bitCount != 32)) return out;
+    const size_t inBytes = bitCount == 8 ? 1 : 4;
+    const size_t outBytes = size_t(bitCount / 8);
+    const size_t rowBytes = (size_t(width) * outBytes + 3) & ~size_t(3);
+    const uint64_t imageSize = uint64_t(rowBytes) * uint64_t(height);
+    const size_t pixelOffset = kBmpHeaderSize + (bitCount == 8 ? kGraphicsPaletteBytes : 0);
+    if (imageSize > 0xFFFFFFFFu - pixelOffset) return out;
+    out.reserve(pixelOffset + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    PutU32(out, uint32_t(pixelOffset + imageSize));
+    PutU32(out, 0);
+    PutU32(out, uint32_t(pixelOffset));
+    PutU32(out, 40);
+    PutU32(out, uint32_t(width));
+    PutU32(out, uint32_t(height));
+    PutU16(out, 1);
+    PutU16(out, uint32_t(bitCount));
+    PutU32(out, 0);
+    PutU32(out, uint32_t(imageSize));
+    for (int i = 0; i < 4; ++i) PutU32(out, 0);
+    if (bitCount == 8)
+        for (uint32_t i = 0; i < 256; ++i) PutU32(out, palette ? palette[i] : i * 0x010101u);
+    for (size_t row = 0; row < size_t(height); ++row) {
+        const uint8_t* src = pixels + row * size_t(width) * inBytes;
+        for (size_t x = 0; x < size_t(width); ++x, src += inBytes) {
+            out.insert(out.end(), src, src + std::min<size_t>(outBytes, 3));
+            if (bitCount == 32) out.push_back(src[3] ^ 0xFF);
+        }
+        out.resize(pixelOffset + (row + 1) * rowBytes, 0);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- VKS-Graphics: header
+
+int32_t ParseGraphicsHeader(const uint8_t* data, size_t size, GraphicsInfo& info)
+{
+    // The magic is compared as a zero-terminated string.
+    if (!data || size < kGraphicsHeaderSize || std::memcmp(data, kGraphicsMagic, sizeof kGraphicsMagic) != 0)
+        return kGraphicsNotGraphics;
+    info = GraphicsInfo{};
+    info.revision = data[16];
+    info.imageCount = data[17];
+    info.decodedBytes = ReadU32(data + 18);
+    info.width = ReadI16(data + 22);
+    info.height = ReadI16(data + 24);
+    info.offsetX = ReadI16(data + 32);
+    info.offsetY = ReadI16(data + 34);
+    info.cellX = ReadI16(data + 36);
+    info.cellY = ReadI16(data + 38);
+    info.cellWidth = ReadI16(data + 40);
+    info.cellAreaHeight = ReadI16(data + 42);
+    info.currentCell = data[44];
+    info.cellCount = data[45];
+    info.format = data[48];
+    info.compression = data[49];
+    info.dataOffset = ReadU32(data + 50);
+    info.dataSize = ReadU32(data + 54);
+    info.paletteOffset = ReadU32(data + 58);
+    info.inverseOpacity = data[62];
+    info.blendMode = data[63];
+    if (info.format > 2) return kGraphicsBadFormat;
+    if (info.compression > 2 || (info.compression == 2 && info.revision == 0)) return kGraphicsBadCompression;
+
+    if (info.width <= 0 || info.height <= 0) return kGraphicsBadData;
+    if (info.decodedBytes != info.PixelCount() * info.DecodedPixelBytes()) return kGraphicsBadData;
+    if (info.cellX < 0 || info.cellY < 0 || info.cellWidth < 0 || info.cellAreaHeight < 0 ||
+        info.cellX + info.cellWidth > info.width || info.cellY + info.cellAreaHeight > info.height)
+        return kGraphicsBadData;
+    if (!Fits(size, info.dataOffset, info.dataSize)) return kGraphicsBadData;
+    if (info.paletteOffset != 0 && !Fits(size, info.paletteOffset, kGraphicsPaletteBytes)) return kGraphicsBadData;
+    if (info.compression == 0) {
+        const size_t stored = info.PixelCount() * (info.format == 0 ? 4 : info.format == 1 ? 3 : 1);
+        if (info.dataSize != stored) return kGraphicsBadData;
+    }
+    return kGraphicsOk;
+}
+
+int32_t ReadGraphicsData(const uint8_t* data, size_t size, GraphicsInfo* infoOut, uint8_t* pixels, size_t pixelBytes,
+                         uint32_t* palette)
+{
+    GraphicsInfo info;
+    const int32_t result = ParseGraphicsHeader(data, size, info);
+    if (infoOut) *infoOut = info;
+    if (result != kGraphicsOk || !pixels) return result;
+    if (pixelBytes < info.decodedBytes) return kGraphicsBadData;
+
+    const uint8_t* stream = data + info.dataOffset;
+    if (info.compression == 0) {
+        if (info.format == 1) {
+            for (size_t i = 0; i < info.PixelCount(); ++i) {
+                pixels[i * 4 + 0] = stream[i * 3 + 0];
+                pixels[i * 4 + 1] = stream[i * 3 + 1];
+                pixels[i * 4 + 2] = stream[i * 3 + 2];
+                pixels[i * 4 + 3] = 255;
+            }
+        } else {
+            std::memcpy(pixels, stream, info.dataSize);
+        }
+    } else if (!DecodePlanes(info, stream, info.dataSize, pixels)) {
+        return kGraphicsBadData;
+    }
+    if (palette && info.paletteOffset != 0)
+        for (size_t i = 0; i < 256; ++i) palette[i] = ReadU32(data + info.paletteOffset + 4 * i);
+    return kGraphicsOk;
+}
+
+// ---------------------------------------------------------------- VKS-Graphics: planes
+
+void EncodePlaneRLE(const uint8_t* samples, size_t count, size_t stride, std::vector<uint8_t>& out)
+{
+    const size_t lengthAt = out.size();
+    PutU32(out, 0);
+    auto at = [&](size_t i) { return samples[i * stride]; };
+    size_t p = 0;
+    while (p < count) {
+        if (p + 1 < count && at(p + 1) == at(p)) {
+            // A run: the following equal samples, at most 127, cover count + 1 samples.
+            size_t run = 0;
+            while (run < 127 && p + 1 + run < count && at(p + 1 + run) == at(p)) ++run;
+            out.push_back(uint8_t(256 - run));
+            out.push_back(at(p));
+            p += run + 1;
+        } else {
+            // Literals: the following samples while each differs from the one
+            // before it, at most 127; the last sample alone is one literal.
+            size_t n = 0;
+            while (n < 127 && p + 1 + n < count && at(p + 1 + n) != at(p + n)) ++n;
+            if (n == 0) n = 1;
+            out.push_back(uint8_t(n - 1));
+            for (size_t i = 0; i < n; ++i) out.push_back(at(p + i));
+            p += n;
+        }
+    }
+    PatchU32(out, lengthAt, uint32_t(out.size() - lengthAt - 4));
+}
+
+void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vector<uint8_t>& out)
+{
+    // Delta step: each sample minus the one before it (modulo 256).
+    std::vector<uint8_t> d(count);
+    for (size_t i = 0; i < count; ++i) d[i] = uint8_t(samples[i * stride] - (i ? samples[(i - 1) * stride] : 0));
+
+    // The escape is the least frequent delta value, the lowest among equals.
+    std::array<size_t, 256> freq{};
+    for (uint8_t v : d) ++freq[v];
+    const uint8_t escape = uint8_t(std::min_element(freq.begin(), freq.end()) - freq.begin());
+
+    const size_t start = out.size();
+    out.push_back(escape);
+    PutU32(out, 0);
+    size_t p = 0;
+    while (p < count) {
+        // A match counts from 4 samples and must be strictly longer than the
+        // best so far; a match is never longer than its distance. Candidates
+        // that cannot reach that length are skipped by testing its last sample
+        // first, which leaves the choice exactly as a full search makes it.
+        size_t bestLength = 0, bestDistance = 0;
+        for (size_t dist = 4; dist <= 254 && dist <= p; ++dist) {
+            const size_t need = std::max<size_t>(bestLength + 1, 4);
+            if (p + need > count) break;
+            if (dist < need || d[p + need - 1] != d[p + need - 1 - dist]) continue;
+            size_t length = 0;
+            while (length < dist && p + length < count && d[p + length] == d[p + length - dist]) ++length;
+            if (length >= need) {
+                bestLength = length;
+                bestDistance = dist;
+            }
+        }
+        if (bestLength) {
+            out.push_back(escape);
+            out.push_back(uint8_t(bestDistance >= escape ? bestDistance + 1 : bestDistance));
+            out.push_back(uint8_t(bestLength));
+            p += bestLength;
+        } else {
+            out.push_back(d[p]);
+            if (d[p] == escape) out.push_back(escape);
+            ++p;
+        }
+    }
+    PatchU32(out, start + 1, uint32_t(out.size() - start));
+}
+
+size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride)
+{
+    if (size < 4) return 0;
+    const uint32_t length = ReadU32(stream);
+    if (length > size - 4) return 0;
+    const uint8_t* p = stream + 4;
+    const uint8_t* end = p + length;
+    size_t written = 0;
+    while (p < end) {
+        const uint8_t control = *p++;
+        if (control < 0x80) {
+            const size_t n = size_t(control) + 1;
+            if (size_t(end - p) < n) return 0;
+            for (size_t i = 0; i < n && written < count; ++i) out[written++ * stride] = p[i];
+            p += n;
+        } else {
+            if (p == end) return 0;
+            const uint8_t value = *p++;
+            for (size_t i = 0; i < size_t(257 - control) && written < count; ++i) out[written++ * stride] = value;
+        }
+    }
+    return size_t(length) + 4;
+}
+
+size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride)
+{
+    if (size < 5) return 0;
+    const uint8_t escape = stream[0];
+    const uint32_t length = ReadU32(stream + 1);
+    if (length < 5 || length > size) return 0;
+    const uint8_t* p = stream + 5;
+    const uint8_t* end = stream + length;
+    size_t written = 0;
+    while (p < end) {
+        const uint8_t b = *p++;
+        if (b != escape) {
+            if (written < count) out[written++ * stride] = b;
+            continue;
+        }
+        if (p == end) return 0;
+        const uint8_t d = *p++;
+        if (d == escape) {
+            if (written < count) out[written++ * stride] = escape;
+            continue;
+        }
+        if (p == end) return 0;
+        const size_t n = *p++;
+        const size_t distance = d > escape ? size_t(d) - 1 : d;
+        // A copy must start inside what is already decoded.
+        if (distance == 0 || distance > written) return 0;
+        // Byte by byte, so a copy may overlap what it produces.
+        for (size_t i = 0; i < n && written < count; ++i, ++written) out[written * stride] = out[(written - distance) * stride];
+    }
+    // Integrate: a running sum of the deltas (modulo 256).
+    for (size_t i = 1; i < written; ++i) out[i * stride] = uint8_t(out[i * stride] + out[(i - 1) * stride]);
+    return length;
+}
+
+// ---------------------------------------------------------------- VKS-Graphics: writer
+
+int32_t BuildGraphicsImage(const GraphicsImageParams& params, std::vector<uint8_t>& out)
+{
+    if (!params.pixels) return 1;
+    if (params.compression < 0 || params.compression > 2) return 3;
+    const int32_t format = params.bitCount == 32 ? 0 : params.bitCount == 24 ? 1 : params.bitCount == 8 ? 2 : -1;
+    if (format < 0) return 4;
+    const size_t bytesPerPixel = size_t(params.bitCount / 8);
+    const size_t count = size_t(std::max(params.width, 0)) * size_t(std::max(params.height, 0));
+
+    const size_t start = out.size();
+    out.resize(start + kGraphicsHeaderSize, 0);
+    if (params.compression == 0) {
+        out.insert(out.end(), params.pixels, params.pixels + count * bytesPerPixel);
+    } else {
+        for (size_t plane = 0; plane < bytesPerPixel; ++plane) {
+            if (params.compression == 1)
+                EncodePlaneRLE(params.pixels + plane, count, bytesPerPixel, out);
+            else
+                EncodePlaneLZ(params.pixels + plane, count, bytesPerPixel, out);
+        }
+    }
+    const uint32_t dataSize = uint32_t(out.size() - start - kGraphicsHeaderSize);
+    uint32_t paletteOffset = 0;
+    if (params.palette) {
+        paletteOffset = uint32_t(kGraphicsHeaderSize) + dataSize;
+        for (size_t i = 0; i < 256; ++i) PutU32(out, params.palette[i]);
+    }
+
+    std::vector<uint8_t> h;
+    h.reserve(kGraphicsHeaderSize);
+    h.insert(h.end(), kGraphicsMagic, kGraphicsMagic + sizeof kGraphicsMagic);
+    h.resize(16, 0);
+    h.push_back(params.compression >= 2 ? 1 : 0);
+    h.push_back(1);
+    PutU32(h, uint32_t(count * (format == 2 ? 1 : 4)));
+    PutU16(h, uint32_t(params.width));
+    PutU16(h, uint32_t(params.height));
+    PutU32(h, 16);
+    PutU16(h, 0);
+    PutU16(h, uint32_t(params.offsetX));
+    PutU16(h, uint32_t(params.offsetY));
+    PutU16(h, 0);                                  // cell x
+    PutU16(h, 0);                                  // cell y
+    PutU16(h, uint32_t(params.width));             // cell width
+    PutU16(h, uint32_t(params.height));            // height of the cell area
+    h.push_back(0);                                // current cell
+    h.push_back(uint8_t(params.cellCount));
+    PutU16(h, 0);
+    h.push_back(uint8_t(format));
+    h.push_back(uint8_t(params.compression));
+    PutU32(h, uint32_t(kGraphicsHeaderSize));
+    PutU32(h, dataSize);
+    PutU32(h, paletteOffset);
+    h.push_back(params.inverseOpacity);
+    h.push_back(params.blendMode);
+    std::copy(h.begin(), h.end(), out.begin() + ptrdiff_t(start));
+    return 0;
+}
+
+// ---------------------------------------------------------------- VKS-Composition
+
+bool IsComposition(const uint8_t* data, size_t size)
+{
+    return data && size >= sizeof kCompositionMagic && std::memcmp(data, kCompositionMagic, sizeof kCompositionMagic) == 0;
+}
+
+bool ParseCompositionHeader(const uint8_t* data, size_t size, CompositionInfo& info)
+{
+    if (!IsComposition(data, size) || size < kCompositionHeaderSize) return false;
+    info.revision = data[16];
+    info.layerCount = data[17];
+    info.width = ReadI16(data + 22);
+    info.height = ReadI16(data + 24);
+    return true;
+}
+
+bool NextLayerStart(const uint8_t* data, size_t size, size_t start, size_t& next)
+{
+    if (!data || !Fits(size, start, 58)) return false;
+    const uint64_t n = uint64_t(start) + ReadU32(data + start + 50) + ReadU32(data + start + 54);
+    if (n <= start || n > size) return false;
+    next = size_t(n);
+    return true;
+}

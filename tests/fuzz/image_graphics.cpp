@@ -1,0 +1,36 @@
+// Fuzzes the "VKS-Graphics" reader (header checks, raw, run-length and LZ
+// planes), then writes the decoded pixels back and reads them again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/ImageFormat.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    GraphicsInfo info;
+    if (ReadGraphicsData(data, size, &info, nullptr, 0, nullptr) != kGraphicsOk) return 0;
+    // A small stream may declare a huge picture; keep the fuzzer's memory bounded.
+    if (info.decodedBytes > (16u << 20)) return 0;
+    std::vector<uint8_t> pixels(info.decodedBytes);
+    uint32_t palette[256];
+    if (ReadGraphicsData(data, size, nullptr, pixels.data(), pixels.size(), palette) != kGraphicsOk) return 0;
+    // The LZ search is slow on large planes; round trips of small pictures cover it.
+    if (pixels.size() > (64u << 10)) return 0;
+
+    GraphicsImageParams p;
+    p.width = info.width;
+    p.height = info.height;
+    p.bitCount = info.format == 2 ? 8 : 32;
+    p.compression = info.compression;
+    p.pixels = pixels.data();
+    std::vector<uint8_t> file;
+    if (BuildGraphicsImage(p, file) != 0) std::abort();
+    std::vector<uint8_t> again(pixels.size());
+    if (ReadGraphicsData(file.data(), file.size(), nullptr, again.data(), again.size(), nullptr) != kGraphicsOk ||
+        again != pixels)
+        std::abort();
+    return 0;
+}
