@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/Config.h"
 #include "base/Format.h"
@@ -40,6 +41,13 @@ void Restore(const std::vector<uint8_t>& snapshot, const std::function<bool(Byte
 {
     ByteReader in(snapshot);
     read(in);
+}
+
+// The font services keep statics that are made when the first font is, after
+// the process-wide object; its font is let go at exit before they are gone.
+void ReleaseDefaultFontAtExit()
+{
+    if (ProcessWide<CSystemParameter>::Exists()) GetSystemParameter().defaultFont.Release();
 }
 
 } // namespace
@@ -104,6 +112,8 @@ bool CSystemParameter::ApplyConfiguration()
     if (!face) face = u"ＭＳ ゴシック";
     if (!defaultFont.Create(size, weight, face, eudc)) return false;
     SetDefaultFontHolder(&defaultFont);
+    static const bool releaseAtExit = std::atexit(ReleaseDefaultFontAtExit) == 0;
+    (void)releaseAtExit;
     fontWidth = width;
     fontHeight = height;
     lineLength = lines;
