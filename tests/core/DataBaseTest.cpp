@@ -85,7 +85,7 @@ TEST_F(DataBaseTest, TablesComeFromTheCsvFiles)
 TEST_F(DataBaseTest, CsvProblemsAreLoggedAndTheTableStillLoads)
 {
     LogCapture log;
-    ValueNode* table = UDataBase::TableFromCsv("n,a,b,c\nr1,1,2,3,4\n5,x,2\n", "t", u"t.csv");
+    ValueNode* table = UDataBase::TableFromCsv("n,a,7,c\nr1,1,2,3,4\n5,x,2\n", "t", u"t.csv");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(log.Count(u"CSV't.csv'のセルの数が合いません"), 2u);
     EXPECT_EQ(log.Count(u"CSV't.csv'の項目名に文字以外が指定されています(2,0)"), 1u);
@@ -96,6 +96,8 @@ TEST_F(DataBaseTest, CsvProblemsAreLoggedAndTheTableStillLoads)
     EXPECT_EQ(GetValueChildCount(GetValueChildAt(data, 1)), 3);
     EXPECT_EQ(GetValueChildAt(GetValueChildAt(data, 1), 0)->value.number, 0.0);
     EXPECT_STREQ(GetValueChildAt(FindValueChild(table, "y"), 1)->value.text, "5");
+    EXPECT_EQ(log.Count(u"CSV't.csv'で列名に文字以外が指定されています(0,2)"), 1u);
+    EXPECT_STREQ(GetValueChildAt(FindValueChild(table, "x"), 1)->value.text, "7");
     FreeValue(table);
 }
 

@@ -215,6 +215,13 @@ TEST_F(SystemParameterTest, ResettingSettingsAndWear)
     std::u16string cache;
     ASSERT_TRUE(sp->EnsureCacheFolder(cache, u"a.bin"));
     EXPECT_EQ(cache, u"cache/a.bin");
+    // A base folder that is a file: no cache folder, a log line, false.
+    LogCapture log;
+    sp->baseDirectory = u"vkxx.cfg\\";
+    cache.clear();
+    EXPECT_FALSE(sp->EnsureCacheFolder(cache, u"a.bin"));
+    EXPECT_TRUE(cache.empty());
+    EXPECT_EQ(log.Count(u"cache用のフォルダが作成できませんでした。"), 1u);
 }
 
 TEST_F(SystemParameterTest, NewGameAndUnlockAll)
