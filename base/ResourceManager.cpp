@@ -123,9 +123,11 @@ void CArchiveIndex::RegisterLinkPool(const std::u16string& linkName, const std::
 {
     platform::File file;
     if (!file.Open(path, platform::File::Mode::Read)) return;
-    // A loose link file is read whole; an archived one is exactly its entry,
-    // so an archived entry of size 0 is an empty target.
-    const int64_t count = offset < 0 ? file.Size() : size;
+    // A loose link file is read from its start, an archived one within its
+    // entry (an entry of size 0 is an empty target), and only up to the first
+    // kMaxLinkBytes bytes: many archived links over one huge range must not
+    // each hold a copy of it.
+    const int64_t count = std::min(offset < 0 ? file.Size() : size, kMaxLinkBytes);
     if (count < 0) return;
     std::string text;
     try {

@@ -160,6 +160,9 @@ TEST_F(GameFolder, LinkTargetsAreReadAsCodePage932AndTrimmed)
         {u"inner", "a b\n", u"a b"},
         {u"leading", "  c", u"  c"},
         {u"sjis", "\x83\x65\x83\x58\x83\x67", u"テスト"},
+        // A link holds one name: only its first bytes are read.
+        {u"huge", std::string(100000, 'a'), std::u16string(kMaxLinkBytes, u'a')},
+        {u"padded", "bg01" + std::string(100000, ' '), u"bg01"},
     };
     for (const auto& c : cases) Write(u"movie/" + std::u16string(c.link) + u".link", c.content);
     CResourceManager m;
