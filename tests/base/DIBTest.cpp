@@ -199,6 +199,17 @@ TEST(DIBCells, BoundsOfPlainTransformedAndComposedImages)
     comp.offsetY = 1;
     comp.GetBounds(r);
     EXPECT_EQ(r, (Rect{-3, 1, 12, 14}));
+
+    // Offsets near the ends of the int range give bounds held at those ends.
+    image.offsetX = INT32_MAX - 1;
+    image.offsetY = INT32_MIN;
+    image.GetBounds(r);
+    EXPECT_EQ(r, (Rect{INT32_MAX - 1, INT32_MIN, INT32_MAX, INT32_MIN + 3}));
+    comp.SubImage(1).offsetX = INT32_MAX;
+    comp.offsetX = 10;
+    comp.offsetY = INT32_MIN;
+    comp.GetBounds(r);
+    EXPECT_EQ(r, (Rect{7, INT32_MIN, INT32_MAX, INT32_MIN + 13}));
 }
 
 TEST(DIBPrimitives, FillClipsToClipAndImageButNotWithoutARectangle)
