@@ -213,9 +213,11 @@ bool UDIB::ReservePixels(size_t bytes)
 {
     if (capacity >= bytes && (pixels || bytes == 0)) return true;
     FreeStore();
-    if (bytes > kMaxImageBytes) return false;
-    void* raw = std::malloc(bytes + kSpareBytes + 15);
-    if (!raw) return false;
+    void* raw = bytes > kMaxImageBytes ? nullptr : std::malloc(bytes + kSpareBytes + 15);
+    if (!raw) {
+        Release();
+        return false;
+    }
     rawBlock_ = raw;
     pixels = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t(15));
     capacity = bytes;

@@ -38,6 +38,14 @@ TEST(DIBLifetime, SizesThatCannotBeHeldFailInsteadOfWrapping)
     EXPECT_FALSE(image.Create(-1, 10, 4));
     EXPECT_FALSE(image.Create(4, 4, 3));
     EXPECT_TRUE(image.Create(4, 4, 4));
+
+    // A store that cannot be reserved releases the whole image.
+    ASSERT_TRUE(image.SetSubImageCount(1));
+    image.offsetX = 3;
+    EXPECT_FALSE(image.ReservePixels(size_t(1) << 40));
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(image.offsetX, 0);
+    EXPECT_FALSE(image.HasSubImageArray());
 }
 
 TEST(DIBLifetime, StoreOnlyGrows)
