@@ -535,7 +535,7 @@ bool CScript::BindDbCells(IScriptDatabase* root)
                     while (p < r.size() && r[p] >= u'0' && r[p] <= u'9') ++p;
                     index[axis] = WideToInt(r.substr(start, p - start));
                 }
-                if (axis == 0) ++p;   // the separator
+                if (axis == 0 && p < r.size()) ++p;   // the separator (none at the end of a cut text)
             }
             if (ok) cell = table->Cell(index[0], index[1]);
         }

@@ -111,6 +111,15 @@ TEST_F(InterpreterTest, DatabaseCells)
     EXPECT_EQ(Cell(0, 1), 4294967295.0);   // kept as an unsigned number
     CompileRun(u"$@tbl[0,2] &= 3");
     EXPECT_EQ(Cell(0, 2), 2.0);
+    // The unsigned values those store keep all 32 bits through further ones.
+    CompileRun(u"$@tbl[0,1] |= 0");
+    EXPECT_EQ(Cell(0, 1), 4294967295.0);
+    Cell(0, 2) = 2147483652.0;   // bits 31 and 2
+    CompileRun(u"$@tbl[0,2] &= 0x80000000");
+    EXPECT_EQ(Cell(0, 2), 2147483648.0);
+    int32_t v = 0;
+    ASSERT_TRUE(interpreter.Evaluate(u"$@tbl[0,2] |= 1", v));
+    EXPECT_EQ(Cell(0, 2), 2147483649.0);
 }
 
 TEST_F(InterpreterTest, RunStopsOnDivisionByZero)
