@@ -358,6 +358,14 @@ TEST_F(ScriptTest, OptionKindsRegisterAndTake)
     EXPECT_EQ(script.DoOption(0), -1);
 }
 
+TEST_F(ScriptTest, OptionWithoutItsTextIsRefused)
+{
+    // Such an option could never be loaded back from a save slot.
+    ASSERT_TRUE(Load(".counters 1\nboot:\n set t9 l1 0\n set t9 l2 0\n option 0 boot 99\n yield\n"));
+    EXPECT_EQ(Fetch(script), kFetchBadOperand);
+    EXPECT_TRUE(script.Options().empty());
+}
+
 TEST_F(ScriptTest, OptionCounterSaturates)
 {
     ASSERT_TRUE(Load(".counters 1\nboot:\n set t9 l1 0\n set t9 l2 0\n option 0 boot \"x\"\n choice 0\n"));
