@@ -271,25 +271,52 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
     for (uint8_t v : d) ++freq[v];
     const uint8_t escape = uint8_t(std::min_element(freq.begin(), freq.end()) - freq.begin());
 
+    // A match of at least 4 at a distance of at least 4 starts with the same
+    // four deltas as the position, so only earlier positions with the same
+    // four deltas can give one. Every position joins the chain of its four
+    // deltas' hash, newest first; a chain walk meets the candidates in order
+    // of growing distance, which is the order of the full scan, and the walk
+    // ends past the longest distance. The links of the last 256 positions are
+    // all a walk can reach, so they live in a ring.
+    constexpr size_t kMaxDistance = 254;
+    constexpr int32_t kHashBits = 13;
+    constexpr int32_t kNone = -1;
+    std::vector<int32_t> heads(size_t(1) << kHashBits, kNone);
+    std::array<int32_t, 256> links{};
+    auto quad = [&d](size_t i) {
+        return uint32_t(d[i]) | (uint32_t(d[i + 1]) << 8) | (uint32_t(d[i + 2]) << 16) | (uint32_t(d[i + 3]) << 24);
+    };
+    auto hash = [](uint32_t q) { return size_t((q * 2654435761u) >> (32 - kHashBits)); };
+    size_t chained = 0;   // positions below this are in their chains
+
     const size_t start = out.size();
     out.push_back(escape);
     PutU32(out, 0);
     size_t p = 0;
     while (p < count) {
         // A match counts from 4 samples and must be strictly longer than the
-        // best so far; a match is never longer than its distance. Candidates
-        // that cannot reach that length are skipped by testing its last sample
-        // first, which leaves the choice exactly as a full search makes it.
+        // best so far, so the shortest distance wins ties; a match is never
+        // longer than its distance. Candidates that cannot reach that length
+        // are skipped by testing its last sample first.
         size_t bestLength = 0, bestDistance = 0;
-        for (size_t dist = 4; dist <= 254 && dist <= p; ++dist) {
-            const size_t need = std::max<size_t>(bestLength + 1, 4);
-            if (p + need > count) break;
-            if (dist < need || d[p + need - 1] != d[p + need - 1 - dist]) continue;
-            size_t length = 0;
-            while (length < dist && p + length < count && d[p + length] == d[p + length - dist]) ++length;
-            if (length >= need) {
-                bestLength = length;
-                bestDistance = dist;
+        if (p + 4 <= count) {
+            for (; chained < p; ++chained) {
+                const size_t h = hash(quad(chained));
+                links[chained & 255] = heads[h];
+                heads[h] = int32_t(chained);
+            }
+            const uint32_t here = quad(p);
+            for (int32_t q = heads[hash(here)]; q != kNone && p - size_t(q) <= kMaxDistance; q = links[size_t(q) & 255]) {
+                const size_t dist = p - size_t(q);
+                const size_t need = std::max<size_t>(bestLength + 1, 4);
+                if (need > kMaxDistance || p + need > count) break;
+                if (dist < need || d[p + need - 1] != d[size_t(q) + need - 1] || quad(size_t(q)) != here) continue;
+                size_t length = 4;
+                while (length < dist && p + length < count && d[p + length] == d[size_t(q) + length]) ++length;
+                if (length >= need) {
+                    bestLength = length;
+                    bestDistance = dist;
+                }
             }
         }
         if (bestLength) {
