@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,25 @@ bool DecodePlanes(const GraphicsInfo& info, const uint8_t* stream, size_t size, 
     if (info.format == 1)
         for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
     return true;
+}
+
+// How many bytes, at most limit, a and b have in common from the start; the
+// first known ones are known equal. Eight bytes at a time where that is
+// cheap, the first difference found from the lowest differing bit.
+size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t limit, size_t known)
+{
+    size_t n = known;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n + 8 <= limit) {
+            uint64_t x, y;
+            std::memcpy(&x, a + n, 8);
+            std::memcpy(&y, b + n, 8);
+            if (x != y) return n + size_t(std::countr_zero(x ^ y) / 8);
+            n += 8;
+        }
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
 }
 
 } // namespace
@@ -311,8 +331,7 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
                 const size_t need = std::max<size_t>(bestLength + 1, 4);
                 if (need > kMaxDistance || p + need > count) break;
                 if (dist < need || d[p + need - 1] != d[size_t(q) + need - 1] || quad(size_t(q)) != here) continue;
-                size_t length = 4;
-                while (length < dist && p + length < count && d[p + length] == d[size_t(q) + length]) ++length;
+                const size_t length = MatchLength(d.data() + p, d.data() + q, std::min(dist, count - p), 4);
                 if (length >= need) {
                     bestLength = length;
                     bestDistance = dist;
