@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -300,9 +301,9 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
     // all a walk can reach, so they live in a ring.
     constexpr size_t kMaxDistance = 254;
     constexpr int32_t kHashBits = 13;
-    constexpr int32_t kNone = -1;
-    std::vector<int32_t> heads(size_t(1) << kHashBits, kNone);
-    std::array<int32_t, 256> links{};
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t> heads(size_t(1) << kHashBits, kNone);
+    std::array<size_t, 256> links{};
     auto quad = [&d](size_t i) {
         return uint32_t(d[i]) | (uint32_t(d[i + 1]) << 8) | (uint32_t(d[i + 2]) << 16) | (uint32_t(d[i + 3]) << 24);
     };
@@ -323,14 +324,14 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
             for (; chained < p; ++chained) {
                 const size_t h = hash(quad(chained));
                 links[chained & 255] = heads[h];
-                heads[h] = int32_t(chained);
+                heads[h] = chained;
             }
             const uint32_t here = quad(p);
-            for (int32_t q = heads[hash(here)]; q != kNone && p - size_t(q) <= kMaxDistance; q = links[size_t(q) & 255]) {
-                const size_t dist = p - size_t(q);
+            for (size_t q = heads[hash(here)]; q != kNone && p - q <= kMaxDistance; q = links[q & 255]) {
+                const size_t dist = p - q;
                 const size_t need = std::max<size_t>(bestLength + 1, 4);
                 if (need > kMaxDistance || p + need > count) break;
-                if (dist < need || d[p + need - 1] != d[size_t(q) + need - 1] || quad(size_t(q)) != here) continue;
+                if (dist < need || d[p + need - 1] != d[q + need - 1] || quad(q) != here) continue;
                 const size_t length = MatchLength(d.data() + p, d.data() + q, std::min(dist, count - p), 4);
                 if (length >= need) {
                     bestLength = length;
