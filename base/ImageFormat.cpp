@@ -208,7 +208,7 @@ int32_t ParseGraphicsHeader(const uint8_t* data, size_t size, GraphicsInfo& info
     if (info.format > 2) return kGraphicsBadFormat;
     if (info.compression > 2 || (info.compression == 2 && info.revision == 0)) return kGraphicsBadCompression;
 
-    if (info.width <= 0 || info.height <= 0) return kGraphicsBadData;
+    if (info.width < 0 || info.height < 0) return kGraphicsBadData;   // 0 x N: an empty picture
     if (info.decodedBytes != info.PixelCount() * info.DecodedPixelBytes()) return kGraphicsBadData;
     if (info.cellX < 0 || info.cellY < 0 || info.cellWidth < 0 || info.cellAreaHeight < 0 ||
         info.cellX + info.cellWidth > info.width || info.cellY + info.cellAreaHeight > info.height)
