@@ -142,7 +142,9 @@ void CSceneChart::LoadChartTree(const ValueNode* root)
             const ValueNode* points = FindValueChildOfType(l, "points", kValueArray);
             for (const ValueNode* p = points ? points->value.child : nullptr; p; p = p->next) link.points.push_back(NodePoint(p));
             connection.link = int32_t(page.links.size());
-            if (destination && destination->type == kValueString) connection.reference = link.destination;
+            // Only an "@" text is a reference; other text is a block number on this page.
+            if (destination && destination->type == kValueString && !link.destination.empty() && link.destination[0] == u'@')
+                connection.reference = link.destination;
             page.links.push_back(std::move(link));
             // The line is an outgoing connection of its source block.
             if (hasSource && hasTarget && fromPage == pageIndex) {

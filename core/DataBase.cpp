@@ -1,5 +1,7 @@
 #include "core/DataBase.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "base/Csv.h"
@@ -13,8 +15,13 @@ namespace {
 // Achievement identifiers longer than this many bytes are cut on reading.
 constexpr size_t kIdentifierKeep = 259;
 
+// A number as decimal text; values outside the 64-bit range are clamped and
+// a NaN is 0, since converting them would be undefined.
 std::string NumberText(double v)
 {
+    if (std::isnan(v)) return "0";
+    if (v >= 9223372036854775807.0) return std::to_string(INT64_MAX);
+    if (v <= -9223372036854775808.0) return std::to_string(INT64_MIN);
     return std::to_string(int64_t(v));
 }
 

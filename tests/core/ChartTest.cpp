@@ -198,3 +198,19 @@ TEST(SceneNames, TitlesByName)
     EXPECT_TRUE(names.entries.empty());
     ProcessWide<CResourceManager>::Reset();
 }
+
+TEST(ChartFollow, DestinationWrittenAsHexadecimalText)
+{
+    // A destination given as text without "@" is a block number on the same page.
+    ValueDocument doc;
+    ASSERT_TRUE(doc.LoadText(R"({
+        page: [ { block: [ { id: 1 label: "a" } { id: "1a" label: "b" } ]
+                  line: [ { source: "1" destination: "1a" } ] } ]
+    })"));
+    CSceneChart chart;
+    chart.LoadChartTree(doc.Root());
+    chart.SetChartPosition(0, ChartBlockId(1));
+    EXPECT_TRUE(chart.FollowChartLabel(u"b"));
+    EXPECT_EQ(chart.currentBlock, ChartBlockId(0x1a));
+    EXPECT_EQ(chart.pages[0].links[0].flags, kChartActive | kChartReached);
+}

@@ -101,6 +101,20 @@ TEST_F(DataBaseTest, CsvProblemsAreLoggedAndTheTableStillLoads)
     FreeValue(table);
 }
 
+TEST_F(DataBaseTest, NumbersOutsideTheIntegerRangeNameColumnsSafely)
+{
+    // Names made of numbers too large for an integer, or of no number at all
+    // (zero times infinity), are clamped instead of converted out of range.
+    ValueNode* table = UDataBase::TableFromCsv("n,1e300,-1e300,0e400\n1e30,1,2,3\n", "t", u"t.csv");
+    ASSERT_NE(table, nullptr);
+    const ValueNode* xs = FindValueChild(table, "x");
+    EXPECT_STREQ(GetValueChildAt(xs, 0)->value.text, "9223372036854775807");
+    EXPECT_STREQ(GetValueChildAt(xs, 1)->value.text, "-9223372036854775808");
+    EXPECT_STREQ(GetValueChildAt(xs, 2)->value.text, "0");
+    EXPECT_STREQ(GetValueChildAt(FindValueChild(table, "y"), 0)->value.text, "9223372036854775807");
+    FreeValue(table);
+}
+
 TEST_F(DataBaseTest, NewGameResetsOnlyPrivateTables)
 {
     ASSERT_TRUE(db.LoadVariableDatabase(u"vars"));

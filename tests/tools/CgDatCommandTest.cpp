@@ -72,3 +72,20 @@ TEST(CgDatTool, RefusesBadInput)
     EXPECT_NE(RunCommand(std::string(VKXX_TOOL_PATH) + " cgdat show " + dir.native() + "/cut.dat 2>&1", &out), 0);
     EXPECT_NE(out.find("not a whole cg.dat file"), std::string::npos) << out;
 }
+
+TEST(CgDatTool, NamesKeepTheirBlanks)
+{
+    // A name is the rest of its line, blanks at either end included.
+    std::vector<uint8_t> bytes, again;
+    std::string error, listing;
+    ASSERT_TRUE(BuildCgDat("name a \r\n  name  b\t\n", bytes, error)) << error;
+    std::vector<GalleryGroup> groups;
+    std::vector<GalleryName> names;
+    ASSERT_TRUE(ParseGalleryData(bytes.data(), bytes.size(), groups, names));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].name, u"a ");
+    EXPECT_EQ(names[1].name, u" b\t");
+    ASSERT_TRUE(ShowCgDat(bytes, listing));
+    ASSERT_TRUE(BuildCgDat(listing, again, error)) << error;
+    EXPECT_EQ(again, bytes);
+}

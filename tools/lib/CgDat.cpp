@@ -61,7 +61,10 @@ bool BuildCgDat(std::string_view text, std::vector<uint8_t>& out, std::string& e
         std::string_view body = Trim(line);
         if (body.substr(0, 5) == "name " || body == "name") {
             if (names.size() >= 0xFFFF) return fail("more than 65535 names");
-            const std::u16string name = WideFromUtf8(body.substr(body.size() > 5 ? 5 : body.size()));
+            // The name is the rest of the untrimmed line, blanks included.
+            std::string_view rest = line.substr(line.find("name") + 4);
+            if (!rest.empty()) rest.remove_prefix(1);
+            const std::u16string name = WideFromUtf8(rest);
             if (name.find(u'\0') != std::u16string::npos) return fail("a name holds a NUL");
             names.push_back(GalleryName{0, name});
             continue;
