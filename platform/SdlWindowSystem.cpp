@@ -473,6 +473,17 @@ public:
     bool GetCursorPos(Point& p) override
     {
         int x = 0, y = 0;
+        // Drivers without a desktop-wide pointer (Wayland, dummy, offscreen)
+        // report it inside the window: add the origin that ScreenToClient
+        // takes off again.
+        SDL_Window* over = SDL_GetMouseFocus() ? SDL_GetMouseFocus() : main_;
+        if (!HasDesktopPointer() && over) {
+            int wx = 0, wy = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(over, &wx, &wy);
+            p = Point{wx + x, wy + y};
+            return true;
+        }
         SDL_GetGlobalMouseState(&x, &y);
         p = Point{x, y};
         return true;
@@ -617,6 +628,13 @@ private:
             st->borderBottom = b;
             st->borderRight = r;
         }
+    }
+
+    // Whether the video driver knows the pointer outside our windows.
+    static bool HasDesktopPointer()
+    {
+        const char* d = SDL_GetCurrentVideoDriver();
+        return d && (!std::strcmp(d, "x11") || !std::strcmp(d, "windows") || !std::strcmp(d, "cocoa"));
     }
 
     static int DisplayIndex(const std::u16string& device)

@@ -96,4 +96,17 @@ TEST_F(PresentCapture, RendererUnavailableUnderTheDummyDriver)
     EXPECT_EQ(mw_->GetCanvas(), nullptr);
 }
 
+// The pointer put at a game position is read back there, also where the
+// video driver knows no desktop-wide pointer position.
+TEST_F(PresentCapture, CursorComesBackWhereItWasPut)
+{
+    mw_->SetDisplayType(1);
+    for (Point g : {Point{3, 2}, Point{0, 0}, Point{7, 5}}) {
+        ASSERT_TRUE(mw_->SetCursorGamePos(g));
+        Point back;
+        ASSERT_TRUE(mw_->GetCursorGamePos(back));
+        EXPECT_EQ(back, g);
+    }
+}
+
 } // namespace
