@@ -30,6 +30,11 @@ struct WindowState {
     Rect placed;                // the outer rectangle last asked for (x, y, w, h)
     bool havePlaced = false;
     SdlCanvas* canvas = nullptr;
+    // The window surface last drawn on, and whether all of it must reach the
+    // screen with the next blit (it was erased).
+    SDL_Surface* surface = nullptr;
+    int surfaceW = 0, surfaceH = 0;
+    bool pushWhole = false;
 };
 
 std::map<SDL_Window*, WindowState>& States()
@@ -390,7 +395,12 @@ public:
 
     void InvalidateWindow(WindowHandle window) override
     {
-        if (StateOf(window)) PostMessage(window, WM_PAINT, 0, 0);
+        WindowState* st = StateOf(window);
+        if (!st) return;
+        // Invalidating erases with the window's black background; the renderer
+        // clears its bars on every frame by itself.
+        if (!st->canvas) SurfaceOf(window, *st, true);
+        PostMessage(window, WM_PAINT, 0, 0);
     }
 
     void GetDpiScale(WindowHandle window, float& x, float& y) override
@@ -513,7 +523,7 @@ public:
         if (info.bitCount != 8 && info.bitCount != 24 && info.bitCount != 32) return false;
         // A window with a renderer has no surface of its own: the frame goes through the renderer.
         if (st->canvas) return BlitThroughCanvas(*st->canvas, dst, info, pixels);
-        SDL_Surface* s = SDL_GetWindowSurface(Sdl(window));
+        SDL_Surface* s = SurfaceOf(window, *st, false);
         if (!s) return false;
         const int32_t srcW = info.width, srcH = info.height < 0 ? -info.height : info.height;
         const int32_t stride = BitmapStride(srcW, info.bitCount);
@@ -551,7 +561,9 @@ public:
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-        SDL_UpdateWindowSurfaceRects(Sdl(window), &r, 1);
+        if (st->pushWhole) SDL_UpdateWindowSurface(Sdl(window));
+        else SDL_UpdateWindowSurfaceRects(Sdl(window), &r, 1);
+        st->pushWhole = false;
         return true;
     }
 
@@ -600,6 +612,22 @@ private:
                 wide[size_t(mem) * size_t(info.width) + size_t(x)] = ReadPixel(src + size_t(y) * size_t(stride), x, info);
         }
         return canvas.Draw(info.width, h, 32, wide.data()) && canvas.Render(dst);
+    }
+
+    // The window's surface. A new one (first use, or after a size change) has
+    // no defined contents and starts black, as when erase is asked.
+    static SDL_Surface* SurfaceOf(WindowHandle window, WindowState& st, bool erase)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(Sdl(window));
+        if (!s) return nullptr;
+        if (erase || s != st.surface || s->w != st.surfaceW || s->h != st.surfaceH) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            st.pushWhole = true;
+        }
+        st.surface = s;
+        st.surfaceW = s->w;
+        st.surfaceH = s->h;
+        return s;
     }
 
     WindowHandle WindowFromId(uint32_t id)
