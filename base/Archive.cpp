@@ -214,11 +214,14 @@ bool UVKAIndex3::Get(int index, std::string& name, uint32_t& offset, uint32_t& s
 {
     if (index < 0 || index >= Count()) return false;
     const Entry& e = entries_[size_t(index)];
-    // The name must start inside the table and end there with its 0 byte.
+    // The name must start inside the table and end there with its 0 byte,
+    // within the longest name: the search never runs on through a huge table
+    // that many entries point into.
     if (e.nameOffset >= names_.size()) return false;
-    const size_t end = names_.find('\0', e.nameOffset);
-    if (end == std::string::npos) return false;
-    name.assign(names_, e.nameOffset, end - e.nameOffset);
+    const std::string_view rest = std::string_view(names_).substr(e.nameOffset, kMaxNameLength + 1);
+    const size_t length = rest.find('\0');
+    if (length == std::string_view::npos) return false;
+    name.assign(rest.substr(0, length));
     offset = e.offset;
     size = e.size;
     return true;

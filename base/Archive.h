@@ -45,7 +45,8 @@ public:
     // Validates, then appends; the new entry's index or a negative code.
     virtual int Add(std::string_view name, int32_t offset, int32_t size) = 0;
     // The entry at index; false beyond the last entry (version 3: also when
-    // its name is not a terminated string inside the name table).
+    // its name is not a terminated string inside the name table, or is longer
+    // than UVKAIndex3::kMaxNameLength).
     virtual bool Get(int index, std::string& name, uint32_t& offset, uint32_t& size) const = 0;
     // Writes the table (version 3: and the name table) at the file's current
     // position; the number of entries whose offset is 0, or -1 when a write fails.
@@ -87,6 +88,8 @@ public:
 class UVKAIndex3 : public IVKAIndex {
 public:
     static constexpr size_t kEntrySize = 12;
+    // Longest name Get gives: 260 double-byte characters, more than any file name.
+    static constexpr size_t kMaxNameLength = 520;
 
     int Read(std::u16string_view archivePath) override;
     int Validate(std::string_view name, int32_t offset, int32_t size) const override;

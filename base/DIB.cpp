@@ -213,9 +213,11 @@ bool UDIB::ReservePixels(size_t bytes)
 {
     if (capacity >= bytes && (pixels || bytes == 0)) return true;
     FreeStore();
-    if (bytes > kMaxImageBytes) return false;
-    void* raw = std::malloc(bytes + kSpareBytes + 15);
-    if (!raw) return false;
+    void* raw = bytes > kMaxImageBytes ? nullptr : std::malloc(bytes + kSpareBytes + 15);
+    if (!raw) {
+        Release();
+        return false;
+    }
     rawBlock_ = raw;
     pixels = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t(15));
     capacity = bytes;
@@ -384,22 +386,25 @@ void UDIB::ShowOnlySubImage(uint32_t index)
 
 void UDIB::GetBounds(Rect& rect) const
 {
+    // Sums in 64 bits, held within the int range: offsets come from scripts.
+    auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    auto place = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        rect = Rect{held(l + offsetX), held(t + offsetY), held(r + offsetX), held(b + offsetY)};
+    };
     if (subImages) {
-        Rect r{cell.width, cell.height, 0, 0};
+        int64_t l = cell.width, t = cell.height, r = 0, b = 0;
         for (uint32_t i = 0; i < subImageCount; ++i) {
             const UDIB& s = subImages[i];
-            r.left = std::min(r.left, s.offsetX);
-            r.top = std::min(r.top, s.offsetY);
-            r.right = std::max(r.right, s.offsetX + s.cell.width);
-            r.bottom = std::max(r.bottom, s.offsetY + s.cell.height);
+            l = std::min<int64_t>(l, s.offsetX);
+            t = std::min<int64_t>(t, s.offsetY);
+            r = std::max<int64_t>(r, int64_t(s.offsetX) + s.cell.width);
+            b = std::max<int64_t>(b, int64_t(s.offsetY) + s.cell.height);
         }
-        OffsetRect(r, offsetX, offsetY);
-        rect = r;
+        place(l, t, r, b);
     } else if (!transformed) {
-        rect = Rect{offsetX, offsetY, offsetX + cell.width, offsetY + cell.height};
+        place(0, 0, cell.width, cell.height);
     } else {
-        rect = box;
-        OffsetRect(rect, offsetX, offsetY);
+        place(box.left, box.top, box.right, box.bottom);
     }
 }
 

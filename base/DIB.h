@@ -212,5 +212,6 @@ public:
 
 private:
     void FreeStore();
+    bool DrawAt(int32_t mode, int64_t x, int64_t y, const UDIB& source, const DIBRect* sourceRect, uint32_t tint);
     void* rawBlock_ = nullptr;   // the allocation behind pixels
 };

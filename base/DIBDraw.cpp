@@ -110,6 +110,13 @@ void RasteriseQuad(const UDIB& s, const SourceView& tex, uint32_t* out, int32_t 
 
 bool UDIB::Draw(int32_t mode, int32_t x, int32_t y, const UDIB& source, const DIBRect* sourceRect, uint32_t tint)
 {
+    return DrawAt(mode, x, y, source, sourceRect, tint);
+}
+
+// Positions are 64-bit here: a position plus offsets (and, for a composition,
+// plus the source rectangle) may lie outside the int range.
+bool UDIB::DrawAt(int32_t mode, int64_t x, int64_t y, const UDIB& source, const DIBRect* sourceRect, uint32_t tint)
+{
     const UDIB& S = source;
     // 1. The source's hot spot.
     x += S.offsetX;
@@ -121,11 +128,15 @@ bool UDIB::Draw(int32_t mode, int32_t x, int32_t y, const UDIB& source, const DI
         for (uint32_t i = 0; i < S.subImageCount; ++i) {
             const UDIB& sub = S.subImages[i];
             if (!sourceRect) {
-                Draw(mode, x, y, sub, nullptr, tint);
+                DrawAt(mode, x, y, sub, nullptr, tint);
             } else {
-                const DIBRect moved{sourceRect->x - sub.offsetX, sourceRect->y - sub.offsetY, sourceRect->width,
+                // A moved rectangle beyond the int range shows nothing either
+                // way, so it is held at the range's ends.
+                const int64_t mx = int64_t(sourceRect->x) - sub.offsetX, my = int64_t(sourceRect->y) - sub.offsetY;
+                const DIBRect moved{int32_t(std::clamp<int64_t>(mx, INT32_MIN, INT32_MAX)),
+                                    int32_t(std::clamp<int64_t>(my, INT32_MIN, INT32_MAX)), sourceRect->width,
                                     sourceRect->height};
-                Draw(mode, x + sourceRect->x - sub.offsetX, y + sourceRect->y - sub.offsetY, sub, &moved, tint);
+                DrawAt(mode, x + mx, y + my, sub, &moved, tint);
             }
         }
         return true;

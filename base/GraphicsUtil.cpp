@@ -162,22 +162,24 @@ bool MakeReducedImage(const UDIB& image, float ratio, std::vector<uint8_t>& pixe
     }
     pixels.assign(size_t(width * height * 4), 0);
 
-    // The region is the top screen-height rows, limited to the image; rows
-    // are counted from its first row in memory.
+    // The region is the top screen-height rows; rows are counted from its
+    // first row in memory. Of a picture shorter than the screen the region's
+    // first rows (below the picture) lie outside the image and are skipped.
     const int64_t regionWidth = image.Width();
-    const int64_t regionHeight = std::min<int64_t>(screen.cy, image.Height());
-    const uint8_t* region = image.pixels + size_t(image.Height() - regionHeight) * image.RowBytes();
+    const int64_t regionHeight = screen.cy;
+    const int64_t firstRow = int64_t(image.Height()) - regionHeight;   // memory row of region row 0
+    const int64_t firstInside = std::max<int64_t>(-firstRow, 0);
     uint8_t* out = pixels.data();
     for (int64_t i = 0; i < height; ++i) {
         const int64_t cy = int64_t(half + float(i) * step);
-        const int64_t y0 = std::max<int64_t>(cy - r, 0), y1 = std::min<int64_t>(cy + r, regionHeight);
+        const int64_t y0 = std::max<int64_t>(cy - r, firstInside), y1 = std::min<int64_t>(cy + r, regionHeight);
         for (int64_t j = 0; j < width; ++j, out += 4) {
             const int64_t cx = int64_t(half + float(j) * step);
             const int64_t x0 = std::max<int64_t>(cx - r, 0), x1 = std::min<int64_t>(cx + r, regionWidth);
             if (y0 >= y1 || x0 >= x1) continue;
             uint64_t b = 0, g = 0, rr = 0;
             for (int64_t y = y0; y < y1; ++y) {
-                const uint8_t* p = region + size_t(y) * image.RowBytes() + size_t(x0) * 4;
+                const uint8_t* p = image.pixels + size_t(firstRow + y) * image.RowBytes() + size_t(x0) * 4;
                 for (int64_t x = x0; x < x1; ++x, p += 4) {
                     b += p[0];
                     g += p[1];

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -52,6 +54,25 @@ bool DecodePlanes(const GraphicsInfo& info, const uint8_t* stream, size_t size, 
     if (info.format == 1)
         for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
     return true;
+}
+
+// How many bytes, at most limit, a and b have in common from the start; the
+// first known ones are known equal. Eight bytes at a time where that is
+// cheap, the first difference found from the lowest differing bit.
+size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t limit, size_t known)
+{
+    size_t n = known;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n + 8 <= limit) {
+            uint64_t x, y;
+            std::memcpy(&x, a + n, 8);
+            std::memcpy(&y, b + n, 8);
+            if (x != y) return n + size_t(std::countr_zero(x ^ y) / 8);
+            n += 8;
+        }
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
 }
 
 } // namespace
@@ -187,7 +208,7 @@ int32_t ParseGraphicsHeader(const uint8_t* data, size_t size, GraphicsInfo& info
     if (info.format > 2) return kGraphicsBadFormat;
     if (info.compression > 2 || (info.compression == 2 && info.revision == 0)) return kGraphicsBadCompression;
 
-    if (info.width <= 0 || info.height <= 0) return kGraphicsBadData;
+    if (info.width < 0 || info.height < 0) return kGraphicsBadData;   // 0 x N: an empty picture
     if (info.decodedBytes != info.PixelCount() * info.DecodedPixelBytes()) return kGraphicsBadData;
     if (info.cellX < 0 || info.cellY < 0 || info.cellWidth < 0 || info.cellAreaHeight < 0 ||
         info.cellX + info.cellWidth > info.width || info.cellY + info.cellAreaHeight > info.height)
@@ -271,25 +292,51 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
     for (uint8_t v : d) ++freq[v];
     const uint8_t escape = uint8_t(std::min_element(freq.begin(), freq.end()) - freq.begin());
 
+    // A match of at least 4 at a distance of at least 4 starts with the same
+    // four deltas as the position, so only earlier positions with the same
+    // four deltas can give one. Every position joins the chain of its four
+    // deltas' hash, newest first; a chain walk meets the candidates in order
+    // of growing distance, which is the order of the full scan, and the walk
+    // ends past the longest distance. The links of the last 256 positions are
+    // all a walk can reach, so they live in a ring.
+    constexpr size_t kMaxDistance = 254;
+    constexpr int32_t kHashBits = 13;
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t> heads(size_t(1) << kHashBits, kNone);
+    std::array<size_t, 256> links{};
+    auto quad = [&d](size_t i) {
+        return uint32_t(d[i]) | (uint32_t(d[i + 1]) << 8) | (uint32_t(d[i + 2]) << 16) | (uint32_t(d[i + 3]) << 24);
+    };
+    auto hash = [](uint32_t q) { return size_t((q * 2654435761u) >> (32 - kHashBits)); };
+    size_t chained = 0;   // positions below this are in their chains
+
     const size_t start = out.size();
     out.push_back(escape);
     PutU32(out, 0);
     size_t p = 0;
     while (p < count) {
         // A match counts from 4 samples and must be strictly longer than the
-        // best so far; a match is never longer than its distance. Candidates
-        // that cannot reach that length are skipped by testing its last sample
-        // first, which leaves the choice exactly as a full search makes it.
+        // best so far, so the shortest distance wins ties; a match is never
+        // longer than its distance. Candidates that cannot reach that length
+        // are skipped by testing its last sample first.
         size_t bestLength = 0, bestDistance = 0;
-        for (size_t dist = 4; dist <= 254 && dist <= p; ++dist) {
-            const size_t need = std::max<size_t>(bestLength + 1, 4);
-            if (p + need > count) break;
-            if (dist < need || d[p + need - 1] != d[p + need - 1 - dist]) continue;
-            size_t length = 0;
-            while (length < dist && p + length < count && d[p + length] == d[p + length - dist]) ++length;
-            if (length >= need) {
-                bestLength = length;
-                bestDistance = dist;
+        if (p + 4 <= count) {
+            for (; chained < p; ++chained) {
+                const size_t h = hash(quad(chained));
+                links[chained & 255] = heads[h];
+                heads[h] = chained;
+            }
+            const uint32_t here = quad(p);
+            for (size_t q = heads[hash(here)]; q != kNone && p - q <= kMaxDistance; q = links[q & 255]) {
+                const size_t dist = p - q;
+                const size_t need = std::max<size_t>(bestLength + 1, 4);
+                if (need > kMaxDistance || p + need > count) break;
+                if (dist < need || d[p + need - 1] != d[q + need - 1] || quad(q) != here) continue;
+                const size_t length = MatchLength(d.data() + p, d.data() + q, std::min(dist, count - p), 4);
+                if (length >= need) {
+                    bestLength = length;
+                    bestDistance = dist;
+                }
             }
         }
         if (bestLength) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
 
 #include "base/Archive.h"
 #include "base/Log.h"
@@ -122,9 +123,11 @@ void CArchiveIndex::RegisterLinkPool(const std::u16string& linkName, const std::
 {
     platform::File file;
     if (!file.Open(path, platform::File::Mode::Read)) return;
-    // A loose link file is read whole; an archived one is exactly its entry,
-    // so an archived entry of size 0 is an empty target.
-    const int64_t count = offset < 0 ? file.Size() : size;
+    // A loose link file is read from its start, an archived one within its
+    // entry (an entry of size 0 is an empty target), and only up to the first
+    // kMaxLinkBytes bytes: many archived links over one huge range must not
+    // each hold a copy of it.
+    const int64_t count = std::min(offset < 0 ? file.Size() : size, kMaxLinkBytes);
     if (count < 0) return;
     std::string text;
     try {
@@ -150,28 +153,46 @@ void CArchiveIndex::RegisterLinkPool(const std::u16string& linkName, const std::
 bool CArchiveIndex::LinkageData()
 {
     if (links_.empty()) return true;
-    // Each pass resolves every link whose target is indexed by now; passes
-    // repeat while one makes progress, so a cycle ends with its links left over.
-    bool progress = true;
-    while (progress && !links_.empty()) {
-        progress = false;
-        for (auto it = links_.begin(); it != links_.end();) {
-            auto target = entries_.find(it->second);
-            if (target == entries_.end()) {
-                ++it;
-                continue;
-            }
-            const ResourceEntry resolved = target->second;
-            auto old = entries_.find(it->first);
-            if (old != entries_.end()) {
-                LogWrite(2, u"CArchiveIndex::LinkageData : 既に登録されたファイルです ： %s\t[%s -> %s]\n", it->first,
-                         old->second.path, resolved.path);
-                old->second = resolved;
-            } else {
-                entries_.emplace(it->first, resolved);
-            }
-            it = links_.erase(it);
-            progress = true;
+    // The result of repeated passes over the pool in name order, each resolving
+    // every link whose target is indexed by then, while a pass makes progress.
+    // A link is looked at again only once its target has become indexed, so a
+    // long chain does not cost one pass per link: a link waiting for a name
+    // resolves later in the same pass when its own name sorts after the link
+    // that gave that name, else in the next pass.
+    using Link = LinkMap::iterator;
+    struct Visit {
+        int64_t pass;
+        Link link;
+    };
+    const ResourceNameLess less;
+    const auto order = [&less](const Visit& a, const Visit& b) {
+        return a.pass != b.pass ? a.pass < b.pass : less(a.link->first, b.link->first);
+    };
+    std::set<Visit, decltype(order)> visits(order);
+    for (auto it = links_.begin(); it != links_.end(); ++it) visits.insert(Visit{1, it});
+    std::map<std::u16string, std::vector<Link>, ResourceNameLess> waiting;   // target -> links
+    while (!visits.empty()) {
+        const Visit visit = *visits.begin();
+        visits.erase(visits.begin());
+        const auto target = entries_.find(visit.link->second);
+        if (target == entries_.end()) {
+            waiting[visit.link->second].push_back(visit.link);
+            continue;
+        }
+        const ResourceEntry resolved = target->second;
+        const std::u16string name = visit.link->first;
+        auto old = entries_.find(name);
+        if (old != entries_.end()) {
+            LogWrite(2, u"CArchiveIndex::LinkageData : 既に登録されたファイルです ： %s\t[%s -> %s]\n", name,
+                     old->second.path, resolved.path);
+            old->second = resolved;
+        } else {
+            entries_.emplace(name, resolved);
+        }
+        links_.erase(visit.link);
+        if (auto w = waiting.find(name); w != waiting.end()) {
+            for (const Link& next : w->second) visits.insert(Visit{less(name, next->first) ? visit.pass : visit.pass + 1, next});
+            waiting.erase(w);
         }
     }
     return links_.empty();

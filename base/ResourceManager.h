@@ -28,6 +28,10 @@ struct ResourceNameLess {
     bool operator()(std::u16string_view a, std::u16string_view b) const;
 };
 
+// Bytes of a link file (or archived link entry) that are read: a link holds
+// one name, and a huge one must not fill memory.
+constexpr int64_t kMaxLinkBytes = 1024;
+
 // Index of one category: name -> entry, plus the links not yet resolved.
 // Names that differ only in case are one name (the later entry wins).
 class CArchiveIndex {

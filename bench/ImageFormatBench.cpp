@@ -47,6 +47,21 @@ void BM_EncodeGraphics(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeGraphics)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A flat picture (a black screen, a plain window) in LZ planes: every distance
+// matches at every search, the encoder's slowest case.
+void BM_EncodeFlatGraphicsLZ(benchmark::State& state)
+{
+    static const std::vector<uint8_t> flat(size_t(800) * 600 * 4, 0);
+    GraphicsImageParams p = ScreenParams(2);
+    p.pixels = flat.data();
+    for (auto _ : state) {
+        std::vector<uint8_t> out;
+        BuildGraphicsImage(p, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EncodeFlatGraphicsLZ)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeGraphics(benchmark::State& state)
 {
     std::vector<uint8_t> file;

@@ -2,12 +2,11 @@
 
 #include <clocale>
 
-#include "base/Config.h"
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
 #include "core/IVKXXCore.h"
+#include "core/SystemParameter.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -36,31 +35,14 @@ void ShowStartupError(const char16_t* text)
     ShowMessageBox(nullptr, text, kStartupErrorCaption, kMbOk);
 }
 
-// The configuration's start-up keys: the log, and the game size of section
-// "main window". A game size of 0 or less cannot make a window: it is a
-// configuration failure like an unreadable file.
-bool LoadConfiguration()
+// A game size of 0 or less cannot make a window: it is a configuration
+// failure like an unreadable file.
+bool GameSizeUsable(const CSystemParameter& sp)
 {
-    if (!ParseConfigFile(GetConfigStore(), u"vkxx.cfg")) return false;
-    const std::u16string& base = GetBaseDirectory();
-    if (!base.empty()) ParseConfigFile(GetConfigStore(), base + u"vkxx.cfg");
-    ULog* log = GetLog();
-    if (const char16_t* name = ConfigValue(u"log", u"name").AsText(); name && *name)
-        log->Open((base + name).c_str());
-    if (log->IsOpen()) {
-        const char16_t* level = ConfigValue(u"log", u"level").AsText();
-        const std::u16string_view l = level ? level : u"";
-        log->SetLevel(EqualsNoCase(l, u"debug") ? 2 : EqualsNoCase(l, u"warning") ? 1 : 0);
-    }
-    DisplayState& d = GetDisplayState();
-    d.screenWidth = ConfigValue(u"main window", u"width").AsInt();
-    d.screenHeight = ConfigValue(u"main window", u"height").AsInt();
-    if (d.screenWidth <= 0 || d.screenHeight <= 0) {
-        LogWrite(0, u"LoadConfiguration : main window の width / height が不正です ( %d, %d )\n", d.screenWidth,
-                 d.screenHeight);
-        return false;
-    }
-    return true;
+    if (sp.screenWidth > 0 && sp.screenHeight > 0) return true;
+    LogWrite(0, u"LoadConfiguration : main window の width / height が不正です ( %d, %d )\n", sp.screenWidth,
+             sp.screenHeight);
+    return false;
 }
 
 // Without a core the window shows one black frame of the game size.
@@ -80,9 +62,6 @@ void DestroyMainWindow()
 }
 
 } // namespace
-
-CEnvironment& GetStartupSettings() { return ProcessWide<CEnvironment>::Get(); }
-DisplayState& GetDisplayState() { return ProcessWide<DisplayState>::Get(); }
 
 IVKXXCore*& CorePointer()
 {
@@ -127,18 +106,21 @@ void GameWindowOuterSize(int32_t& width, int32_t& height)
 
 bool StartUp()
 {
-    if (!LoadStartupSettings(u"", GetStartupSettings())) {
+    // The global state is made here, on first use; its base directory is
+    // empty, so every file is opened relative to the working directory.
+    CSystemParameter& sp = GetSystemParameter();
+    if (!LoadStartupSettings(u"", sp)) {
         ShowStartupError(u"起動設定ファイルの読み込みに失敗しました。");
         return false;
     }
     MainWindow* mw = GetMainWindow();
-    const int instance = mw->CheckSingleInstance(GetStartupSettings().instanceName);
+    const int instance = mw->CheckSingleInstance(sp.instanceName);
     if (instance < 0) {
         ShowStartupError(u"mutexの作成に失敗しました。");
         return false;
     }
     if (instance > 0) return false;   // the running instance has been asked to come forward
-    if (!LoadConfiguration()) {
+    if (!sp.LoadConfiguration() || !GameSizeUsable(sp)) {
         ShowStartupError(u"コンフィギュレーションファイルの読み込みに失敗しました。");
         return false;
     }
@@ -169,7 +151,7 @@ bool TryFullScreenResolution(bool toFullScreen, int32_t& monitorWidth, int32_t& 
 void SwitchToFullScreen(int showCommand)
 {
     GetMainWindow()->EnterFullScreen(showCommand);
-    GetDisplayState().screenMode = 1;
+    GetSystemParameter().screenMode = 1;
 }
 
 void SwitchToWindowed(int showCommand)
@@ -179,15 +161,15 @@ void SwitchToWindowed(int showCommand)
     mw->RestoreWindowedStyle();
     mw->CenterOnMonitor(showCommand);
     mw->SetFullScreenFlag(false);
-    GetDisplayState().screenMode = 0;
+    GetSystemParameter().screenMode = 0;
 }
 
 void ToggleFourThreeView()
 {
-    DisplayState& d = GetDisplayState();
+    const CSystemParameter& sp = GetSystemParameter();
     MainWindow* mw = GetMainWindow();
-    const int32_t W = d.screenWidth, H = d.screenHeight, F = (W / 4) * 3;
-    if (!d.aspectFitEnabled || F == H) return;
+    const int32_t W = sp.screenWidth, H = sp.screenHeight, F = (W / 4) * 3;
+    if (!sp.aspectFitEnabled || F == H) return;
     const int32_t newHeight = mw->GameHeight() != F ? F : H;
     if (!mw->IsFullScreen()) {
         MonitorInfo mi;
@@ -204,19 +186,17 @@ void ToggleFourThreeView()
 
 bool CreateMainWindowAndCore(int showCommand)
 {
-    const ConfigSection& section = GetConfigSection(u"main window");
-    const int32_t width = ConfigValue(&section, u"width").AsInt();
-    const int32_t height = ConfigValue(&section, u"height").AsInt();
-    const std::u16string title = GetStartupSettings().title + u" " + kEditionWord;
+    CSystemParameter& sp = GetSystemParameter();
+    const std::u16string title = sp.title + u" " + kEditionWord;
     MainWindow* mw = GetMainWindow();
-    if (!mw->Create(title, width, height, showCommand)) return false;
+    if (!mw->Create(title, sp.screenWidth, sp.screenHeight, showCommand)) return false;
 
     InitTouchInput(mw->Handle());
     const int32_t touches = MaximumTouches();
     if (touches) ResizeTouchBuffer(size_t(touches));
     LogWrite(1, u"MaximumTouches: %d\n", touches);
 
-    mw->SetDisplayType(GetStartupSettings().displayType);
+    mw->SetDisplayType(sp.displayType);
 
     const bool haveCore = bool(Factory());
     if (haveCore) {
@@ -229,8 +209,7 @@ bool CreateMainWindowAndCore(int showCommand)
         }
     }
 
-    DisplayState& d = GetDisplayState();
-    const bool fullAsked = d.screenMode == 1;
+    const bool fullAsked = sp.screenMode == 1;
     MonitorInfo mi;
     GetWindowSystem().GetMonitorInfo(mw->Handle(), mi);
     int32_t monitorW = mi.monitor.Width(), monitorH = mi.monitor.Height();
@@ -246,7 +225,7 @@ bool CreateMainWindowAndCore(int showCommand)
         if (monitorW <= outerW || monitorH <= outerH || fullAsked) SwitchToFullScreen(showCommand);
         else SwitchToWindowed(showCommand);
     }
-    if (d.aspectState) ToggleFourThreeView();
+    if (sp.aspectState) ToggleFourThreeView();
 
     if (!haveCore) {
         // No game core in this program yet: show the window's first (black)

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Environment.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
 
@@ -49,18 +48,6 @@ platform::LResult StartupWindowProc(platform::WindowHandle window, uint32_t mess
 // Set at creation when the window (game size plus frame) does not fit strictly
 // inside the monitor in display type 0; the screen-mode toggle then does nothing.
 uint8_t& WindowDoesNotFit();
-
-// The start-up settings and the display values of the global state that
-// start-up reads and writes.
-CEnvironment& GetStartupSettings();
-struct DisplayState {
-    int32_t screenWidth = 0;     // the configured game size
-    int32_t screenHeight = 0;
-    uint8_t screenMode = 0;      // 1 full screen
-    uint8_t aspectState = 0;     // the saved 4:3 state
-    uint8_t aspectFitEnabled = 1;
-};
-DisplayState& GetDisplayState();
 
 // Start-up error messages.
 inline constexpr char16_t kStartupErrorCaption[] = u"VKXX起動エラー";

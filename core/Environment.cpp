@@ -1,5 +1,6 @@
 #include "core/Environment.h"
 
+#include "core/SystemParameter.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -43,12 +44,6 @@ private:
     const std::vector<uint8_t>& b_;
     size_t pos_ = 0;
 };
-
-std::u16string& BaseDirectory()
-{
-    static std::u16string base;
-    return base;
-}
 
 } // namespace
 
@@ -94,11 +89,8 @@ void CEnvironment::SubstituteNames(std::u16string& text) const
     }
 }
 
-const std::u16string& GetBaseDirectory() { return BaseDirectory(); }
-void SetBaseDirectory(const std::u16string& base) { BaseDirectory() = base; }
-
-bool LoadStartupSettings(const std::u16string& baseDirectory, CEnvironment& settings)
+bool LoadStartupSettings(const std::u16string& baseDirectory, CSystemParameter& parameters)
 {
-    SetBaseDirectory(baseDirectory);
-    return settings.ReadStartupSettingsFile(baseDirectory + u"vkxx.ini");
+    parameters.baseDirectory = baseDirectory;
+    return parameters.ReadStartupSettingsFile(baseDirectory + u"vkxx.ini");
 }

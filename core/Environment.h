@@ -41,8 +41,8 @@ public:
     uint16_t optionFlags = 0;
 };
 
-// Stores the base directory and reads base directory + "vkxx.ini".
-bool LoadStartupSettings(const std::u16string& baseDirectory, CEnvironment& settings);
-// The base directory in use for the game's files (empty: the working directory).
-const std::u16string& GetBaseDirectory();
-void SetBaseDirectory(const std::u16string& base);
+class CSystemParameter;
+
+// Stores the base directory in the system parameters (every later file name
+// is formed from it) and reads base directory + "vkxx.ini" into them.
+bool LoadStartupSettings(const std::u16string& baseDirectory, CSystemParameter& parameters);

@@ -1,5 +1,6 @@
 #include "core/Interpreter.h"
 
+#include <cmath>
 #include <string>
 
 #include "base/Text.h"
@@ -10,6 +11,15 @@
 namespace {
 
 void ShowErrorBox() { platform::ShowMessageBox(nullptr, u"error", u"", platform::kMbOk); }
+
+// The low 32 bits of a cell's integer part, for "|=" and "&=": a cell that
+// holds what they stored (up to 4294967295) gives back all of its bits.
+uint32_t CellBits(double cell)
+{
+    const double f = std::floor(cell);
+    if (!(f > -9.0e18 && f < 9.0e18)) return uint32_t(CellToInt(cell));
+    return uint32_t(uint64_t(int64_t(f)));
+}
 
 } // namespace
 
@@ -37,8 +47,8 @@ void AssignCell(double& cell, int32_t op, int32_t value)
     case '=': cell = double(value); break;
     case kTokenAddAssign: cell += double(value); break;
     case kTokenSubAssign: cell -= double(value); break;
-    case kTokenOrAssign: cell = double(uint32_t(CellToInt(cell)) | uint32_t(value)); break;
-    case kTokenAndAssign: cell = double(uint32_t(CellToInt(cell)) & uint32_t(value)); break;
+    case kTokenOrAssign: cell = double(CellBits(cell) | uint32_t(value)); break;
+    case kTokenAndAssign: cell = double(CellBits(cell) & uint32_t(value)); break;
     default: break;
     }
 }

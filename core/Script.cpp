@@ -106,6 +106,9 @@ int32_t CellToInt(double value)
 {
     if (std::isnan(value)) return 0;
     const double f = std::floor(value);
+    // "|=" and "&=" store their 32-bit result as an unsigned number; reading
+    // such a value back gives the same bits, so flag cells keep bit 31.
+    if (f >= 2147483648.0 && f <= 4294967295.0) return int32_t(uint32_t(f));
     if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return int32_t(f);
@@ -535,7 +538,7 @@ bool CScript::BindDbCells(IScriptDatabase* root)
                     while (p < r.size() && r[p] >= u'0' && r[p] <= u'9') ++p;
                     index[axis] = WideToInt(r.substr(start, p - start));
                 }
-                if (axis == 0) ++p;   // the separator
+                if (axis == 0 && p < r.size()) ++p;   // the separator (none at the end of a cut text)
             }
             if (ok) cell = table->Cell(index[0], index[1]);
         }
@@ -689,6 +692,9 @@ int32_t CScript::RegisterOption(int32_t at)
     const int32_t* tagSlot = IntSlot(kOperandLocal, 2);
     if (!kindSlot || !tagSlot) return BadOperand(kOperandLocal);
     if (id < 0 || size_t(id) >= optionCounters.size()) return BadOperand(kOperandConstant);
+    // An option without a text of its own is refused here, so that every
+    // option a save slot can hold is one the slot loader accepts.
+    if (text < 0 || text >= TextCount()) return BadOperand(kOperandConstant);
     OptionEntry e;
     e.id = id;
     e.kind = *kindSlot;

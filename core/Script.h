@@ -236,6 +236,7 @@ private:
     uint32_t stepLimit_ = 1u << 24;
 };
 
-// Integer reading of a database cell: the largest integer not above it,
-// saturated to 32 bits (NaN reads 0).
+// Integer reading of a database cell: the largest integer not above it; the
+// unsigned range 2^31..2^32-1 reads as the same 32 bits, anything further out
+// saturates (NaN reads 0).
 int32_t CellToInt(double value);

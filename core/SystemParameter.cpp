@@ -6,6 +6,7 @@
 
 #include "base/Config.h"
 #include "base/Format.h"
+#include "base/GraphicsUtil.h"
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
@@ -89,6 +90,8 @@ bool CSystemParameter::ApplyConfiguration()
     const ConfigSection* main = FindConfigSection(u"main window");
     screenWidth = ConfigValue(main, u"width").AsInt();
     screenHeight = ConfigValue(main, u"height").AsInt();
+    // Special images, reductions and the screen tile take this size too.
+    SetGraphicsScreenSize(screenWidth, screenHeight);
     maskRatio = ConfigValue(main, u"mask ratio").AsInt();
     if (maskRatio == 0) maskRatio = 5;
     databases.variableDbLoaded = databases.LoadVariableDatabase(ConfigValue(main, u"db name").AsText());

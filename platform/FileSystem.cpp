@@ -211,9 +211,17 @@ std::vector<DirEntry> ListDirectory(std::u16string_view path)
         out.push_back(std::move(de));
     }
     ::closedir(d);
-    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-        const int c = CompareNoCase(a.name, b.name);
-        return c != 0 ? c < 0 : a.name < b.name;
+    // Upper-case folding, as the original file system orders its listings, so
+    // that "later wins" picks the same file ("a_b" sorts after "ab").
+    auto upper = [](char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; };
+    std::sort(out.begin(), out.end(), [&](const DirEntry& a, const DirEntry& b) {
+        const size_t n = std::min(a.name.size(), b.name.size());
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t x = upper(a.name[i]), y = upper(b.name[i]);
+            if (x != y) return x < y;
+        }
+        if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+        return a.name < b.name;
     });
     return out;
 }

@@ -42,11 +42,12 @@ bool ReadPng(const std::vector<uint8_t>& bytes, UDIB& image, std::string& error)
     return true;
 }
 
+// A decimal number that fits the file's 16-bit signed fields.
 bool ParseInt(const std::string& text, int32_t& out)
 {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || v < -32768 || v > 65535) return false;
+    if (text.empty() || *end || v < -32768 || v > 32767) return false;
     out = int32_t(v);
     return true;
 }

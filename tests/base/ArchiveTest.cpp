@@ -160,6 +160,13 @@ TEST(Archive, NamesNeverRunPastTheirField)
     const auto open = dir.Write(u"open.vka", bytes);
     ASSERT_EQ(index->Read(open), 2);
     EXPECT_EQ(Entries(*index), (std::vector<Entry>{{"a.png", 16, 2}, {"<bad>", 0, 0}}));
+
+    // Version 3: a name longer than any file name is unreadable too, so that
+    // entries sharing one huge name cannot make every lookup copy all of it.
+    const std::string longest(UVKAIndex3::kMaxNameLength, 'n');
+    const auto huge = dir.Write(u"huge.vka", ArchiveBytes(3, {{longest, "a"}, {longest + "n", "b"}}));
+    ASSERT_EQ(index->Read(huge), 2);
+    EXPECT_EQ(Entries(*index), (std::vector<Entry>{{longest, 16, 1}, {"<bad>", 0, 0}}));
 }
 
 TEST(Archive, ValidateAndAddCodes)

@@ -256,6 +256,32 @@ TEST(DIBDraw, RequirementsFail)
     EXPECT_EQ(Px(target, 3, 3), C(0, 0));
 }
 
+TEST(DIBDraw, PositionsBeyondTheIntRangeDrawNothing)
+{
+    // Position plus offset (and, for a composition, plus the rectangle) lies
+    // far outside the target: nothing is drawn, whatever the int range.
+    const uint32_t k = 0x11111111;
+    UDIB target = Blank(4, 4);
+    UDIB source = Coded(10, 1);
+    source.offsetX = INT32_MAX;
+    EXPECT_FALSE(target.Draw(0, INT32_MAX, 0, source));
+    source.offsetX = INT32_MIN;
+    source.offsetY = INT32_MIN;
+    EXPECT_FALSE(target.Draw(0, -5, -5, source));
+    EXPECT_EQ(Pixels(target), std::vector<uint32_t>(16, k));
+
+    UDIB comp;
+    ASSERT_TRUE(comp.SetSubImageCount(1));
+    comp.SubImage(0) = Coded(10, 1);
+    comp.SubImage(0).offsetX = 100;
+    DIBRect rect{INT32_MIN + 50, 0, 10, 1};
+    EXPECT_TRUE(target.Draw(0, 0, 0, comp, &rect));
+    DIBRect far{INT32_MAX - 5, 0, 10, 1};
+    comp.SubImage(0).offsetX = -100;
+    EXPECT_TRUE(target.Draw(0, INT32_MAX, 0, comp, &far));
+    EXPECT_EQ(Pixels(target), std::vector<uint32_t>(16, k));
+}
+
 TEST(DIBDraw, ClipCutsTheSourceAndNeverShiftsIt)
 {
     UDIB target = Blank(4, 4);

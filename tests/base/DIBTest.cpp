@@ -38,6 +38,14 @@ TEST(DIBLifetime, SizesThatCannotBeHeldFailInsteadOfWrapping)
     EXPECT_FALSE(image.Create(-1, 10, 4));
     EXPECT_FALSE(image.Create(4, 4, 3));
     EXPECT_TRUE(image.Create(4, 4, 4));
+
+    // A store that cannot be reserved releases the whole image.
+    ASSERT_TRUE(image.SetSubImageCount(1));
+    image.offsetX = 3;
+    EXPECT_FALSE(image.ReservePixels(size_t(1) << 40));
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(image.offsetX, 0);
+    EXPECT_FALSE(image.HasSubImageArray());
 }
 
 TEST(DIBLifetime, StoreOnlyGrows)
@@ -199,6 +207,17 @@ TEST(DIBCells, BoundsOfPlainTransformedAndComposedImages)
     comp.offsetY = 1;
     comp.GetBounds(r);
     EXPECT_EQ(r, (Rect{-3, 1, 12, 14}));
+
+    // Offsets near the ends of the int range give bounds held at those ends.
+    image.offsetX = INT32_MAX - 1;
+    image.offsetY = INT32_MIN;
+    image.GetBounds(r);
+    EXPECT_EQ(r, (Rect{INT32_MAX - 1, INT32_MIN, INT32_MAX, INT32_MIN + 3}));
+    comp.SubImage(1).offsetX = INT32_MAX;
+    comp.offsetX = 10;
+    comp.offsetY = INT32_MIN;
+    comp.GetBounds(r);
+    EXPECT_EQ(r, (Rect{7, INT32_MIN, INT32_MAX, INT32_MIN + 13}));
 }
 
 TEST(DIBPrimitives, FillClipsToClipAndImageButNotWithoutARectangle)

@@ -181,12 +181,32 @@ TEST_F(GraphicsFixtureTest, ReducedImageAveragesBlocks)
     EXPECT_FALSE(MakeReducedImage(image, 0.01f, out));
     EXPECT_FALSE(MakeReducedImage(UDIB(), 0.25f, out));
 
-    // A picture smaller than the screen: samples outside it give 0.
-    ASSERT_TRUE(image.CreateFilled(8, 8, 0xFF102030));
-    ASSERT_TRUE(MakeReducedImage(image, 0.25f, out));
-    EXPECT_EQ(out[0], 0x30);
-    EXPECT_EQ(out[3], 255);
-    EXPECT_EQ(out[2 * 4 + 3], 0);
+}
+
+TEST_F(GraphicsFixtureTest, ReducedImageOfAShortPictureKeepsItAtTheTop)
+{
+    // Screen 8 x 8, picture 8 x 4 (top half red, bottom half blue), ratio 0.5:
+    // the region is the screen's top 8 rows, of which the picture covers the
+    // top 4; the rows below it and the columns right of it give 0.
+    SetGraphicsScreenSize(8, 8);
+    UDIB image;
+    ASSERT_TRUE(image.Create(6, 4, 4));
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x) dibtest::SetPx(image, x, y, y < 2 ? 0xFFFF0000u : 0xFF0000FFu);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(MakeReducedImage(image, 0.5f, out));
+    ASSERT_EQ(out.size(), 4u * 4 * 4);
+    auto px = [&](size_t memoryRow, size_t column) {
+        const uint8_t* p = &out[(memoryRow * 4 + column) * 4];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    for (size_t column = 0; column < 3; ++column) {
+        EXPECT_EQ(px(3, column), 0xFFFF0000u) << column;   // output top row: the picture's top
+        EXPECT_EQ(px(2, column), 0xFF0000FFu) << column;
+        EXPECT_EQ(px(1, column), 0u) << column;            // below the picture
+        EXPECT_EQ(px(0, column), 0u) << column;
+    }
+    EXPECT_EQ(px(3, 3), 0u);   // right of the picture
 }
 
 TEST_F(GraphicsFixtureTest, GraphicsFileOfTheDrawnImage)

@@ -126,6 +126,24 @@ TEST(ImageFileComposition, NestedLayers)
     EXPECT_FALSE(Load(image, badLayer));
 }
 
+TEST(ImageFileComposition, AnEmptyLayerLoads)
+{
+    // A 0 x 0 picture with nothing stored is an empty image, not a fault that
+    // would fail the whole composition.
+    GraphicsFixture empty(0, 0, 0, 0, 0, {});
+    UDIB image;
+    ASSERT_TRUE(Load(image, empty.Build()));
+    EXPECT_EQ(image.Width(), 0);
+    const Bytes file = ByteBuilder().bytes(CompositionHeader(2, 1, 1)).bytes(empty.Build()).bytes(Layer(7)).take();
+    ASSERT_TRUE(Load(image, file));
+    ASSERT_EQ(image.subImageCount, 2u);
+    EXPECT_EQ(image.SubImage(0).Width(), 0);
+    EXPECT_EQ(dibtest::Px(image.SubImage(1), 0, 0), 0xFF070707u);
+    UDIB target;
+    ASSERT_TRUE(target.Create(4, 4));
+    EXPECT_TRUE(target.Draw(-1, 0, 0, image));
+}
+
 TEST(ImageFileComposition, TruncationAtEveryByteFails)
 {
     const Bytes file = ByteBuilder().bytes(CompositionHeader(2, 1, 1)).bytes(Layer(1)).bytes(Layer(2)).take();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -213,6 +214,87 @@ TEST(ImageFormatLZ, EncoderMatchesItsRulesOnManyPlanes)
     }
 }
 
+// The first LZ encoder, a scan of every distance at every position (skipping
+// distances that cannot beat the best match), kept to check the faster search
+// against: the output must stay the same byte for byte.
+void ScanningLZ(const uint8_t* samples, size_t count, size_t stride, Bytes& out)
+{
+    std::vector<uint8_t> d(count);
+    for (size_t i = 0; i < count; ++i) d[i] = uint8_t(samples[i * stride] - (i ? samples[(i - 1) * stride] : 0));
+    size_t freq[256] = {};
+    for (uint8_t v : d) ++freq[v];
+    const uint8_t escape = uint8_t(std::min_element(freq, freq + 256) - freq);
+    const size_t start = out.size();
+    out.insert(out.end(), {escape, 0, 0, 0, 0});
+    size_t p = 0;
+    while (p < count) {
+        size_t bestLength = 0, bestDistance = 0;
+        for (size_t dist = 4; dist <= 254 && dist <= p; ++dist) {
+            const size_t need = std::max<size_t>(bestLength + 1, 4);
+            if (p + need > count) break;
+            if (dist < need || d[p + need - 1] != d[p + need - 1 - dist]) continue;
+            size_t length = 0;
+            while (length < dist && p + length < count && d[p + length] == d[p + length - dist]) ++length;
+            if (length >= need) {
+                bestLength = length;
+                bestDistance = dist;
+            }
+        }
+        if (bestLength) {
+            out.push_back(escape);
+            out.push_back(uint8_t(bestDistance >= escape ? bestDistance + 1 : bestDistance));
+            out.push_back(uint8_t(bestLength));
+            p += bestLength;
+        } else {
+            out.push_back(d[p]);
+            if (d[p] == escape) out.push_back(escape);
+            ++p;
+        }
+    }
+    const uint32_t length = uint32_t(out.size() - start);
+    for (int i = 0; i < 4; ++i) out[start + 1 + size_t(i)] = uint8_t(length >> (8 * i));
+}
+
+TEST(ImageFormatLZ, EncoderMatchesTheScanningEncoder)
+{
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const size_t stride = size_t(1 + round % 4);
+        const size_t count = round % 25 == 0 ? 15000 + next() % 5000 : next() % 3000;
+        const uint32_t alphabet = 1u + next() % (round % 3 == 0 ? 3u : 256u);
+        Bytes samples(count * stride);
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t r = next();
+            uint8_t v;
+            if (r % 8 < 3 && i >= 1) {
+                // A repeat from up to 300 samples back: near and past the longest distance.
+                const size_t back = 1 + (r >> 3) % 300;
+                v = samples[(i >= back ? i - back : 0) * stride];
+            } else if (r % 8 < 5 && i >= 1) {
+                v = uint8_t(samples[(i - 1) * stride] + (r >> 3) % 3);   // a gradient
+            } else {
+                v = uint8_t(r % alphabet);
+            }
+            for (size_t c = 0; c < stride; ++c) samples[i * stride + c] = uint8_t(v + c * 17);
+        }
+        // Long flat stretches and long exact copies now and then.
+        if (round % 7 == 0 && count > 1000)
+            for (size_t i = 100; i < 900; ++i) samples[i * stride] = samples[99 * stride];
+        if (round % 5 == 0 && count > 2000)
+            for (size_t i = 1500; i < 2000; ++i) samples[i * stride] = samples[(i - 700) * stride];
+        for (size_t c = 0; c < stride; ++c) {
+            Bytes want, got;
+            ScanningLZ(samples.data() + c, count, stride, want);
+            EncodePlaneLZ(samples.data() + c, count, stride, got);
+            ASSERT_EQ(got, want) << "round " << round << ", plane " << c;
+        }
+    }
+}
+
 TEST(ImageFormatLZ, RoundTripsPictureLikePlanes)
 {
     Bytes plane;
@@ -324,7 +406,8 @@ TEST(ImageFormatGraphics, HeaderChecks)
         {"format", [](GraphicsFixture& f) { f.format = 3; }, 2},
         {"compression", [](GraphicsFixture& f) { f.compression = 3; }, 3},
         {"LZ with revision 0", [](GraphicsFixture& f) { f.compression = 2; f.revision = 0; }, 3},
-        {"zero width", [](GraphicsFixture& f) { f.width = 0; }, 4},
+        {"zero width with pixels", [](GraphicsFixture& f) { f.width = 0; }, 4},
+        {"zero width, empty", [](GraphicsFixture& f) { f.width = 0; f.decodedBytes = 0; f.dataSize = 0; f.data.clear(); }, 0},
         {"negative height", [](GraphicsFixture& f) { f.height = -2; }, 4},
         {"decoded size disagrees", [](GraphicsFixture& f) { f.decodedBytes = 15; }, 4},
         {"raw size disagrees", [](GraphicsFixture& f) { f.dataSize = 12; }, 4},

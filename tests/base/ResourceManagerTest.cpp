@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -159,6 +160,9 @@ TEST_F(GameFolder, LinkTargetsAreReadAsCodePage932AndTrimmed)
         {u"inner", "a b\n", u"a b"},
         {u"leading", "  c", u"  c"},
         {u"sjis", "\x83\x65\x83\x58\x83\x67", u"テスト"},
+        // A link holds one name: only its first bytes are read.
+        {u"huge", std::string(100000, 'a'), std::u16string(kMaxLinkBytes, u'a')},
+        {u"padded", "bg01" + std::string(100000, ' '), u"bg01"},
     };
     for (const auto& c : cases) Write(u"movie/" + std::u16string(c.link) + u".link", c.content);
     CResourceManager m;
@@ -384,11 +388,17 @@ TEST_F(GameFolder, EdgeCasesOfOneGameFolder)
 
 TEST_F(GameFolder, LinksReplacingNamesAreLogged)
 {
+    // "b" is a file and a link to "c": in one pass in name order "a" takes the
+    // file "b" before "b" is replaced, and "z" takes what "b" has become.
     WriteAll({{u"bgs/rain.ogg", "rain"}, {u"bgs/a/x.link", "first"}, {u"bgs/b/x.link", "rain"}, {u"bgs/wind.ogg", "wind"},
-              {u"bgs/wind.link", "rain"}});
+              {u"bgs/wind.link", "rain"}, {u"bgs/b.ogg", "B"}, {u"bgs/c.ogg", "C"}, {u"bgs/a.link", "b"},
+              {u"bgs/b.link", "c"}, {u"bgs/z.link", "b"}});
     CResourceManager m;
     EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"x"), "rain");
     EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"wind"), "rain");
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"a"), "B");
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"b"), "C");
+    EXPECT_EQ(Bytes(m, ResourceCategory::Bgs, u"z"), "C");
     EXPECT_TRUE(Logged(u"CArchiveIndex::RegisterLinkPool : 既に登録されたLinkファイルです ： x\t[first -> rain]\n"));
     EXPECT_TRUE(Logged(u"CArchiveIndex::LinkageData : 既に登録されたファイルです ： wind\t[bgs/wind.ogg -> bgs/rain.ogg]\n"));
 }
@@ -401,4 +411,24 @@ TEST_F(GameFolder, PipesAreNotOpened)
     ASSERT_EQ(::mkfifo((game.native() + "/se/pipe.ogg").c_str(), 0600), 0);
     CResourceManager m;
     EXPECT_EQ(Names(m.Index(ResourceCategory::Se)), Strings{u"ok"});
+}
+
+TEST_F(GameFolder, AChainAsLongAsATableResolvesWithoutAPassPerLink)
+{
+    // Each link names the next one; walked in name order, each pass of the
+    // pool could resolve only the last link still waiting.
+    constexpr int kLinks = 32766;
+    std::vector<StoredFile> files = {{"real.png", "real"}};
+    for (int i = 0; i < kLinks; ++i) {
+        char name[32], target[32];
+        std::snprintf(name, sizeof name, "l%05d.link", i);
+        std::snprintf(target, sizeof target, "l%05d", i + 1);
+        files.push_back({name, i + 1 < kLinks ? target : "real"});
+    }
+    Write(u"graphics.vka", ArchiveBytes(3, files));
+    GetLog()->SetLevel(1);
+    CResourceManager m;
+    EXPECT_TRUE(m.Index(ResourceCategory::Graphics).LinkPool().empty());
+    EXPECT_EQ(Bytes(m, ResourceCategory::Graphics, u"l00000"), "real");
+    EXPECT_EQ(m.Index(ResourceCategory::Graphics).Entries().size(), size_t(kLinks) + 1);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "core/Environment.h"
+#include "core/SystemParameter.h"
 #include "support/ByteBuilder.h"
 #include "support/TestSupport.h"
 #include "tools/lib/StartupSettingsWriter.h"
@@ -111,15 +112,18 @@ TEST(StartupSettings, EmptyOrUnterminatedStringsFail)
     }
 }
 
+// The settings are read into the system parameters, which keep the base
+// directory for every later file name.
 TEST(StartupSettings, MissingFileFails)
 {
     TempDir dir;
-    CEnvironment e;
-    EXPECT_FALSE(LoadStartupSettings(dir.path() + u"/", e));
-    EXPECT_EQ(GetBaseDirectory(), dir.path() + u"/");
+    CSystemParameter sp;
+    EXPECT_FALSE(LoadStartupSettings(dir.path() + u"/", sp));
+    EXPECT_EQ(sp.baseDirectory, dir.path() + u"/");
     dir.Write(u"vkxx.ini", FullFile().bytes);
-    EXPECT_TRUE(LoadStartupSettings(dir.path() + u"/", e));
-    SetBaseDirectory(u"");
+    EXPECT_TRUE(LoadStartupSettings(dir.path() + u"/", sp));
+    EXPECT_EQ(sp.title, u"遊戯");
+    EXPECT_EQ(sp.SystemDataPath(), dir.path() + u"/save/common.dat");
 }
 
 TEST(StartupSettings, SubstitutesTheTwoNames)

@@ -109,8 +109,25 @@ TEST_F(InterpreterTest, DatabaseCells)
     Cell(0, 1) = -1;
     CompileRun(u"$@tbl[0,1] |= 0");
     EXPECT_EQ(Cell(0, 1), 4294967295.0);   // kept as an unsigned number
+    // Bit 31 set by "|=" reads back as the same bits.
+    CompileRun(u"$@tbl[0,1] = 0");
+    CompileRun(u"$@tbl[0,1] |= 0x80000000");
+    EXPECT_EQ(Cell(0, 1), 2147483648.0);
+    EXPECT_EQ(CompileRun(u"($@tbl[0,1] & 0x80000000) != 0"), 1);
+    Cell(0, 1) = 1e12;   // far out of range: saturates
+    EXPECT_EQ(CompileRun(u"$@tbl[0,1] + 0"), INT32_MAX);
+    Cell(0, 1) = 4294967295.0;
     CompileRun(u"$@tbl[0,2] &= 3");
     EXPECT_EQ(Cell(0, 2), 2.0);
+    // The unsigned values those store keep all 32 bits through further ones.
+    CompileRun(u"$@tbl[0,1] |= 0");
+    EXPECT_EQ(Cell(0, 1), 4294967295.0);
+    Cell(0, 2) = 2147483652.0;   // bits 31 and 2
+    CompileRun(u"$@tbl[0,2] &= 0x80000000");
+    EXPECT_EQ(Cell(0, 2), 2147483648.0);
+    int32_t v = 0;
+    ASSERT_TRUE(interpreter.Evaluate(u"$@tbl[0,2] |= 1", v));
+    EXPECT_EQ(Cell(0, 2), 2147483649.0);
 }
 
 TEST_F(InterpreterTest, RunStopsOnDivisionByZero)

@@ -161,6 +161,21 @@ TEST_F(ScriptTest, BindingCellsByNumberAndName)
     EXPECT_EQ(cells[0], cells[1]);
 }
 
+TEST_F(ScriptTest, CutCellReferencesBindWithinTheirText)
+{
+    FakeDb db = FakeDb::OneTable();
+    ASSERT_TRUE(Load(".cell \"$@tbl[\"\n.cell \"$@tbl[2\"\n.cell \"$@tbl[\\\"c\\\"\"\n.cell \"$@tbl[1,\"\nboot:\n yield\n"));
+    EXPECT_TRUE(script.BindDbCells(&db));
+    // A missing index reads as 0, as the end of the text would in a number.
+    auto& t = db.sets["common"]["tbl"];
+    const auto& cells = script.Cells();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], &t.data[0][0]);
+    EXPECT_EQ(cells[1], &t.data[2][0]);
+    EXPECT_EQ(cells[2], &t.data[2][0]);
+    EXPECT_EQ(cells[3], &t.data[1][0]);
+}
+
 TEST_F(ScriptTest, ConditionalJumpsTestTemporaryZero)
 {
     for (auto [value, jz, jnz] : {std::tuple{-1, false, true}, {0, true, false}, {5, false, true}}) {
@@ -341,6 +356,14 @@ TEST_F(ScriptTest, OptionKindsRegisterAndTake)
     EXPECT_EQ(script.DoOptionType(9), 0);
     EXPECT_EQ(Fetch(script), 1);   // jumped to "there"
     EXPECT_EQ(script.DoOption(0), -1);
+}
+
+TEST_F(ScriptTest, OptionWithoutItsTextIsRefused)
+{
+    // Such an option could never be loaded back from a save slot.
+    ASSERT_TRUE(Load(".counters 1\nboot:\n set t9 l1 0\n set t9 l2 0\n option 0 boot 99\n yield\n"));
+    EXPECT_EQ(Fetch(script), kFetchBadOperand);
+    EXPECT_TRUE(script.Options().empty());
 }
 
 TEST_F(ScriptTest, OptionCounterSaturates)

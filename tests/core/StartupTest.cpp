@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include "base/Config.h"
+#include "base/FontHolder.h"
+#include "base/GraphicsUtil.h"
 #include "base/Log.h"
 #include "base/MainWindow.h"
+#include "base/ResourceManager.h"
 #include "base/Singleton.h"
 #include "base/Text.h"
 #include "core/Entry.h"
 #include "core/IVKXXCore.h"
+#include "core/SystemParameter.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "support/FakeWindowSystem.h"
@@ -18,6 +22,19 @@
 using namespace platform;
 
 namespace {
+
+// The default font every configuration needs to start.
+constexpr char kDefaultFont[] =
+    "[default font]\nsize = 16\nwidth = 16\nheight = 18\nline length = 20\neudcfontface = none.ttf\n";
+
+// A configuration with the log, the game size and the default font.
+std::string StartupConfig(int width, int height, const std::string& mainWindowExtra = "")
+{
+    return "[log]\nname = vkxx.log\nlevel = debug\n[main window]\nwidth = " + std::to_string(width) +
+           "\nheight = " + std::to_string(height) + "\n" + mainWindowExtra + kDefaultFont;
+}
+
+std::string ReadLog(const TempDir& dir) { return ReadUtf16File(dir / u"vkxx.log"); }
 
 std::vector<uint8_t> ByteBuilderShortIni()
 {
@@ -79,9 +96,10 @@ public:
     {
         cwd_.reset();
         cwd_ = std::make_unique<ScopedCurrentDir>(dir_.path());
-        ProcessWide<CEnvironment>::Reset();
-        ProcessWide<DisplayState>::Reset();
+        ProcessWide<CSystemParameter>::Reset();
+        ProcessWide<CResourceManager>::Reset();
         DeleteConfigSections(GetConfigStore());
+        SetGraphicsScreenSize(800, 600);
         WindowDoesNotFit() = 0;
         CorePointer() = nullptr;
         ResetLogForTest();
@@ -95,6 +113,9 @@ public:
         CorePointer() = nullptr;
         FakeCore::trace = nullptr;
         GetInstanceLock().Release();
+        ProcessWide<CSystemParameter>::Reset();
+        ProcessWide<CResourceManager>::Reset();
+        SetGraphicsScreenSize(800, 600);
         ResetLogForTest();
         cwd_.reset();
     }
@@ -106,11 +127,7 @@ public:
         e.displayType = int8_t(displayType);
         dir_.Write(u"vkxx.ini", EncodeStartupSettings(e));
     }
-    void WriteCfg(int width = 800, int height = 600)
-    {
-        dir_.Write(u"vkxx.cfg", "[log]\nname = vkxx.log\nlevel = debug\n[main window]\nwidth = " + std::to_string(width) +
-                                    "\nheight = " + std::to_string(height) + "\n");
-    }
+    void WriteCfg(int width = 800, int height = 600) { dir_.Write(u"vkxx.cfg", StartupConfig(width, height)); }
     // A game folder with both files and a fake core, started up to the window.
     bool StartWithCore(int displayType = 1, int width = 800, int height = 600)
     {
@@ -151,10 +168,10 @@ TEST_F(StartUpOrder, EachFailureShowsItsMessageInOrder)
         {"short vkxx.ini", [](StartupFixture& f) { f.dir_.Write(u"vkxx.ini", ByteBuilderShortIni()); },
          u"起動設定ファイルの読み込みに失敗しました。"},
         {"no vkxx.cfg", [](StartupFixture& f) { f.WriteIni(); }, u"コンフィギュレーションファイルの読み込みに失敗しました。"},
-        {"no game size",
+        {"no default font",
          [](StartupFixture& f) {
              f.WriteIni();
-             f.dir_.Write(u"vkxx.cfg", "[main window]\nwidth = 800\n");
+             f.dir_.Write(u"vkxx.cfg", "[main window]\nwidth = 800\nheight = 600\n");
          },
          u"コンフィギュレーションファイルの読み込みに失敗しました。"},
         {"bad cfg line",
@@ -184,8 +201,8 @@ TEST_F(StartUpOrder, EachFailureShowsItsMessageInOrder)
             EXPECT_EQ(boxes.boxes[0].owner, nullptr);
         } else {
             EXPECT_TRUE(boxes.boxes.empty()) << s.name;
-            EXPECT_EQ(GetStartupSettings().title, u"Game");
-            EXPECT_EQ(GetDisplayState().screenWidth, 800);
+            EXPECT_EQ(GetSystemParameter().title, u"Game");
+            EXPECT_EQ(GetSystemParameter().screenWidth, 800);
         }
         TearDown();
     }
@@ -200,6 +217,34 @@ TEST_F(StartUpOrder, EachFailureShowsItsMessageInOrder)
     EXPECT_EQ(boxes.boxes[0].text, u"ウィンドウクラスの登録に失敗しました。");
 }
 
+// A game size that cannot make a window fails like an unreadable
+// configuration, and says why in the log.
+TEST_F(StartUpOrder, UnusableGameSizeIsAConfigurationFailure)
+{
+    struct Case {
+        int width, height;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {800, 0, "LoadConfiguration : main window の width / height が不正です ( 800, 0 )\n"},
+        {-1, 600, "LoadConfiguration : main window の width / height が不正です ( -1, 600 )\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        {
+            ScopedFakeWindowSystem fake;
+            MessageBoxRecorder boxes;
+            WriteIni();
+            WriteCfg(c.width, c.height);
+            EXPECT_FALSE(StartUp()) << c.logged;
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, u"コンフィギュレーションファイルの読み込みに失敗しました。");
+            EXPECT_NE(ReadLog(dir_).find(c.logged), std::string::npos) << ReadLog(dir_);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(StartUpOrder, SecondInstanceEndsWithoutAMessage)
 {
     ScopedFakeWindowSystem fake;
@@ -212,7 +257,57 @@ TEST_F(StartUpOrder, SecondInstanceEndsWithoutAMessage)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(other.PollRaiseRequest());   // the running one was asked to come forward
     // The configuration was not read.
-    EXPECT_EQ(GetDisplayState().screenWidth, 0);
+    EXPECT_EQ(GetSystemParameter().screenWidth, 0);
+}
+
+// Start-up reads the whole configuration into the global state: the
+// variable databases with their tables, the named positions, the default
+// font, and the screen size the image helpers use. The log is opened once,
+// so what the configuration wrote stays in it after the window is made.
+TEST_F(StartUpOrder, RealConfigurationLeavesTheGlobalStateLoaded)
+{
+    ScopedFakeWindowSystem fake;
+    MessageBoxRecorder boxes;
+    WriteIni();
+    dir_.Write(u"vkxx.cfg", StartupConfig(640, 480, "db name = vars\nanchor db = anchors\nmask ratio = 3\n"));
+    dir_.Write(u"anm/vars.txt", std::string_view("{ common: { t: \"common\" } }"));
+    dir_.Write(u"anm/common.csv", std::string_view("n,a,b\nr,7\n"));   // one cell short: logged, read as 0
+    dir_.Write(u"anm/anchors.txt", std::string_view("{ left: [100, 200] none: [0, 0] }"));
+    UseCore();
+    ASSERT_TRUE(StartUp());
+    ASSERT_TRUE(CreateMainWindowAndCore(SW_SHOW));
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    CSystemParameter& sp = GetSystemParameter();
+    EXPECT_EQ(sp.baseDirectory, u"");
+    EXPECT_EQ(sp.title, u"Game");
+    EXPECT_EQ(sp.screenWidth, 640);
+    EXPECT_EQ(sp.screenHeight, 480);
+    EXPECT_EQ(sp.maskRatio, 3);
+    EXPECT_EQ(sp.forcedAnimeLevel, 1u);
+    EXPECT_TRUE(sp.databases.variableDbLoaded);
+    IScriptDbTable* table = sp.ScriptDatabase()->FindTable("common", "t");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->Cell(0, 0), nullptr);
+    EXPECT_EQ(table->Cell(0, 0)[0], 7.0);
+    ASSERT_NE(table->Cell(0, 1), nullptr);
+    EXPECT_EQ(table->Cell(0, 1)[0], 0.0);
+    EXPECT_EQ(sp.anchorPositions, (std::map<std::u16string, Point>{{u"left", {100, 200}}}));
+    EXPECT_EQ(sp.fontWidth, 16);
+    EXPECT_EQ(sp.fontHeight, 18);
+    EXPECT_EQ(sp.lineLength, 20);
+    EXPECT_EQ(GetDefaultFontHolder(), &sp.defaultFont);
+    EXPECT_EQ(sp.DirtyRect(), (Rect{640, 480, 0, 0}));
+    EXPECT_EQ(GetGraphicsScreenSize(), (Size{640, 480}));
+    EXPECT_EQ(GetMainWindow()->GameWidth(), 640);
+    EXPECT_EQ(GetMainWindow()->GameHeight(), 480);
+
+    const std::string log = ReadLog(dir_);
+    size_t banners = 0;
+    for (size_t at = log.find("===== ["); at != std::string::npos; at = log.find("===== [", at + 1)) ++banners;
+    EXPECT_EQ(banners, 1u) << log;
+    EXPECT_NE(log.find("のセルの数が合いません(1,2)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("MaximumTouches: "), std::string::npos) << log;
 }
 
 std::string ModeOf(FakeWindowSystem& f)
@@ -249,10 +344,10 @@ TEST_F(WindowDecision, WindowedOrFullScreenFromSizeAndSavedMode)
             WriteCfg(c.gw, c.gh);
             UseCore();
             ASSERT_TRUE(StartUp()) << c.name;
-            GetDisplayState().screenMode = c.savedMode;
+            GetSystemParameter().screenMode = c.savedMode;
             ASSERT_TRUE(CreateMainWindowAndCore(SW_SHOW)) << c.name;
             EXPECT_EQ(ModeOf(*fake), c.mode) << c.name;
-            EXPECT_EQ(GetDisplayState().screenMode, c.mode == "full" ? 1 : 0) << c.name;
+            EXPECT_EQ(GetSystemParameter().screenMode, c.mode == "full" ? 1 : 0) << c.name;
             EXPECT_EQ(WindowDoesNotFit(), c.doesNotFit) << c.name;
             EXPECT_EQ(trace_, std::vector<std::string>{"init"}) << c.name;
             EXPECT_EQ(fake->title, u"Game Portable Edition");
@@ -270,7 +365,7 @@ TEST_F(WindowDecision, DisplayTypeZeroChangesTheResolutionInstead)
     WriteCfg();
     UseCore();
     ASSERT_TRUE(StartUp());
-    GetDisplayState().screenMode = 1;
+    GetSystemParameter().screenMode = 1;
     ASSERT_TRUE(CreateMainWindowAndCore(SW_SHOW));
     EXPECT_NE(std::find(fake->calls.begin(), fake->calls.end(), "mode 800x600@60"), fake->calls.end());
     // The new mode covers the screen: the window is not turned into a pop-up here.
@@ -325,7 +420,7 @@ TEST_F(FourThree, TogglesBetweenTheConfiguredAndTheFourThreeHeight)
             WriteCfg(c.w, c.h);
             UseCore();
             ASSERT_TRUE(StartUp());
-            GetDisplayState().aspectFitEnabled = c.enabled;
+            GetSystemParameter().aspectFitEnabled = c.enabled;
             ASSERT_TRUE(CreateMainWindowAndCore(SW_SHOW));
             std::vector<int32_t> heights{GetMainWindow()->GameHeight()};
             ToggleFourThreeView();
@@ -352,7 +447,7 @@ TEST_F(FourThree, SavedStateAppliesAtStartAndGoesFullScreenWhenTooTall)
     WriteCfg(1280, 720);
     UseCore();
     ASSERT_TRUE(StartUp());
-    GetDisplayState().aspectState = 1;
+    GetSystemParameter().aspectState = 1;
     ASSERT_TRUE(CreateMainWindowAndCore(SW_SHOW));
     EXPECT_EQ(GetMainWindow()->GameHeight(), 960);
     EXPECT_TRUE(GetMainWindow()->IsFullScreen());
@@ -416,8 +511,6 @@ TEST_F(MainLoop, RunsHeadlessOnTheRealWindowSystem)
     SetWindowSystem(nullptr);
 }
 
-std::string ReadLog(const TempDir& dir) { return ReadUtf16File(dir / u"vkxx.log"); }
-
 // The real program under the dummy video driver: every display type starts,
 // windowed or full screen, and ends after its first frame.
 TEST(ProgramSmoke, StartsHeadlessInEveryDisplayType)
@@ -443,8 +536,7 @@ TEST(ProgramSmoke, StartsHeadlessInEveryDisplayType)
         e.instanceName = WideFromUtf8("ProgramSmoke-" + std::to_string(::getpid()) + "-" + std::to_string(c.type));
         e.displayType = int8_t(c.type);
         dir.Write(u"vkxx.ini", EncodeStartupSettings(e));
-        dir.Write(u"vkxx.cfg", "[log]\nname = vkxx.log\nlevel = debug\n[main window]\nwidth = " + std::to_string(c.w) +
-                                   "\nheight = " + std::to_string(c.h) + "\n");
+        dir.Write(u"vkxx.cfg", StartupConfig(c.w, c.h));
         std::string out;
         const int rc = RunCommand("cd '" + dir.native() + "' && SDL_VIDEODRIVER=dummy " + VKXX_PROGRAM_PATH + " 2>&1", &out);
         EXPECT_EQ(rc, 0) << out;
@@ -470,7 +562,7 @@ TEST(ProgramSmoke, SecondInstanceAsksTheFirstAndEndsQuietly)
     CEnvironment e;
     e.instanceName = name;
     dir.Write(u"vkxx.ini", EncodeStartupSettings(e));
-    dir.Write(u"vkxx.cfg", "[log]\nname = vkxx.log\n[main window]\nwidth = 320\nheight = 240\n");
+    dir.Write(u"vkxx.cfg", StartupConfig(320, 240));
     // This process plays the running game.
     InstanceLock running;
     ASSERT_EQ(running.Acquire(name), InstanceLock::kFirst);

@@ -1,12 +1,15 @@
 // libFuzzer target: a hostile "vkxx.dat" through the loader, the fetch loop
-// with the core's answers to options and messages, the lookups and the save
-// parts. Nothing may crash, hang or read outside the file.
+// with the core's answers to options and messages, the lookups, the binding of
+// cell references and the save parts. Nothing may crash, hang or read outside
+// the file.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <vector>
 
+#include "base/ValueTree.h"
 #include "core/Script.h"
+#include "core/ScriptDatabase.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -39,7 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CScript script;
     if (!script.InitFromBytes(std::vector<uint8_t>(data, data + size))) return 0;
     script.SetStepLimit(2000);
-    script.BindDbCells(nullptr);
+    // Cell references bind against one small table in each set.
+    static ValueDocument* doc = [] {
+        auto* d = new ValueDocument;
+        d->LoadText("{ common: { t: { name: \"tbl\" x: [\"a\" \"b\"] y: [\"p\"] data: [[1] [2.5]] } }\n"
+                    "  private: { t: { name: \"tbl\" x: [\"a\"] y: [\"p\" \"q\"] data: [[3 4]] } } }");
+        return d;
+    }();
+    static ValueTreeScriptDatabase db(doc->Root());
+    script.BindDbCells(&db);
     for (int i = 0; i < 64; ++i) {
         const uint8_t* operands = nullptr;
         const int32_t op = script.Fetch(&operands);

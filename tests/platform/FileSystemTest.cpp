@@ -26,11 +26,12 @@ TEST(FileSystem, NamesMatchWithoutRegardToCaseAndBackslashes)
 TEST(FileSystem, ListingIsSortedWithoutRegardToCase)
 {
     TempDir dir;
-    for (auto n : {u"b.vka", u"A.vka", u"c.mod", u"a2.vka"}) dir.Write(n, "x");
+    for (auto n : {u"b.vka", u"A.vka", u"c.mod", u"a2.vka", u"a_b.vka", u"ab.vka"}) dir.Write(n, "x");
     CreateDirectory(dir / u"Folder");
     std::vector<std::u16string> names;
     for (const auto& e : ListDirectory(dir.path())) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"A.vka", u"a2.vka", u"b.vka", u"c.mod", u"Folder"}));
+    // Upper-case order: "_" (0x5F) sorts after the letters.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A.vka", u"a2.vka", u"ab.vka", u"a_b.vka", u"b.vka", u"c.mod", u"Folder"}));
     EXPECT_TRUE(MatchWildcard(u"a*.VKA", u"A2.vka"));
     EXPECT_FALSE(MatchWildcard(u"a*.vka", u"b.vka"));
     EXPECT_TRUE(MatchWildcard(u"?.mod", u"c.mod"));

@@ -6,6 +6,7 @@
 #include "../base/ImageFixtures.h"
 #include "base/DIB.h"
 #include "base/Text.h"
+#include "platform/FileSystem.h"
 #include "support/ByteBuilder.h"
 #include "support/TestSupport.h"
 
@@ -93,6 +94,10 @@ TEST(ImageTool, EncodesBmpWithOptions)
     EXPECT_NE(Tool("encode " + Path(dir, u"in.bmp") + " " + Path(dir, u"x.vks") + " --compression 3"), 0);
     EXPECT_NE(Tool("encode " + Path(dir, u"out.vks") + " " + Path(dir, u"x.vks")), 0);   // not a BMP or PNG
     EXPECT_NE(Tool("encode " + Path(dir, u"missing.bmp") + " " + Path(dir, u"x.vks")), 0);
+    // The offsets are 16-bit signed fields: a value that does not fit is refused, not wrapped.
+    EXPECT_NE(Tool("encode " + Path(dir, u"in.bmp") + " " + Path(dir, u"x.vks") + " --offset 40000,0"), 0);
+    EXPECT_NE(Tool("encode " + Path(dir, u"in.bmp") + " " + Path(dir, u"x.vks") + " --offset 0,32768"), 0);
+    EXPECT_FALSE(platform::FileExists(dir / u"x.vks"));
 }
 
 TEST(ImageTool, EncodesPngAndDecodesWithAlpha)
