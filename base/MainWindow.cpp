@@ -159,8 +159,9 @@ void MainWindow::EnterFullScreen(int showCommand)
     sys.GetMonitorInfo(window_, mi);
     const Rect& r = mi.monitor;
     LogWrite(2, u"ToFullScreenMode[%d]( %d, %d ) - ( %d, %d )\n", displayType_, r.left, r.top, r.Width(), r.Height());
-    style_ = kFullScreenStyle;
-    sys.SetWindowStyle(window_, style_);
+    // The window becomes a pop-up; the stored style stays the windowed one,
+    // which is what leaving full screen puts back and what outer sizes count.
+    sys.SetWindowStyle(window_, kFullScreenStyle);
     SetWindowSize(r.left, r.top, r.Width(), r.Height());
     sys.ShowWindow(window_, showCommand);
     if (displayType_ != 0) RedrawAll();

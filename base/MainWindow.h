@@ -57,8 +57,9 @@ public:
     const std::u16string& ClassName() const { return className_; }
     const std::u16string& Title() const { return title_; }
     int DisplayType() const { return displayType_; }
+    // The stored (windowed) style: full screen changes only the window's own.
     uint32_t Style() const { return style_; }
-    // The windowed style, put back when the game leaves full screen.
+    // The stored windowed style, put back when the game leaves full screen.
     void RestoreWindowedStyle();
     bool IsFullScreen() const { return fullScreen_ != 0; }
     void SetFullScreenFlag(bool on) { fullScreen_ = on ? 1 : 0; }

@@ -30,6 +30,11 @@ struct WindowState {
     Rect placed;                // the outer rectangle last asked for (x, y, w, h)
     bool havePlaced = false;
     SdlCanvas* canvas = nullptr;
+    // The window surface last drawn on, and whether all of it must reach the
+    // screen with the next blit (it was erased).
+    SDL_Surface* surface = nullptr;
+    int surfaceW = 0, surfaceH = 0;
+    bool pushWhole = false;
 };
 
 std::map<SDL_Window*, WindowState>& States()
@@ -390,7 +395,12 @@ public:
 
     void InvalidateWindow(WindowHandle window) override
     {
-        if (StateOf(window)) PostMessage(window, WM_PAINT, 0, 0);
+        WindowState* st = StateOf(window);
+        if (!st) return;
+        // Invalidating erases with the window's black background; the renderer
+        // clears its bars on every frame by itself.
+        if (!st->canvas) SurfaceOf(window, *st, true);
+        PostMessage(window, WM_PAINT, 0, 0);
     }
 
     void GetDpiScale(WindowHandle window, float& x, float& y) override
@@ -473,6 +483,17 @@ public:
     bool GetCursorPos(Point& p) override
     {
         int x = 0, y = 0;
+        // Drivers without a desktop-wide pointer (Wayland, dummy, offscreen)
+        // report it inside the window: add the origin that ScreenToClient
+        // takes off again.
+        SDL_Window* over = SDL_GetMouseFocus() ? SDL_GetMouseFocus() : main_;
+        if (!HasDesktopPointer() && over) {
+            int wx = 0, wy = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(over, &wx, &wy);
+            p = Point{wx + x, wy + y};
+            return true;
+        }
         SDL_GetGlobalMouseState(&x, &y);
         p = Point{x, y};
         return true;
@@ -502,7 +523,7 @@ public:
         if (info.bitCount != 8 && info.bitCount != 24 && info.bitCount != 32) return false;
         // A window with a renderer has no surface of its own: the frame goes through the renderer.
         if (st->canvas) return BlitThroughCanvas(*st->canvas, dst, info, pixels);
-        SDL_Surface* s = SDL_GetWindowSurface(Sdl(window));
+        SDL_Surface* s = SurfaceOf(window, *st, false);
         if (!s) return false;
         const int32_t srcW = info.width, srcH = info.height < 0 ? -info.height : info.height;
         const int32_t stride = BitmapStride(srcW, info.bitCount);
@@ -540,7 +561,9 @@ public:
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-        SDL_UpdateWindowSurfaceRects(Sdl(window), &r, 1);
+        if (st->pushWhole) SDL_UpdateWindowSurface(Sdl(window));
+        else SDL_UpdateWindowSurfaceRects(Sdl(window), &r, 1);
+        st->pushWhole = false;
         return true;
     }
 
@@ -591,6 +614,22 @@ private:
         return canvas.Draw(info.width, h, 32, wide.data()) && canvas.Render(dst);
     }
 
+    // The window's surface. A new one (first use, or after a size change) has
+    // no defined contents and starts black, as when erase is asked.
+    static SDL_Surface* SurfaceOf(WindowHandle window, WindowState& st, bool erase)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(Sdl(window));
+        if (!s) return nullptr;
+        if (erase || s != st.surface || s->w != st.surfaceW || s->h != st.surfaceH) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            st.pushWhole = true;
+        }
+        st.surface = s;
+        st.surfaceW = s->w;
+        st.surfaceH = s->h;
+        return s;
+    }
+
     WindowHandle WindowFromId(uint32_t id)
     {
         if (id == 0) return main_;
@@ -617,6 +656,13 @@ private:
             st->borderBottom = b;
             st->borderRight = r;
         }
+    }
+
+    // Whether the video driver knows the pointer outside our windows.
+    static bool HasDesktopPointer()
+    {
+        const char* d = SDL_GetCurrentVideoDriver();
+        return d && (!std::strcmp(d, "x11") || !std::strcmp(d, "windows") || !std::strcmp(d, "cocoa"));
     }
 
     static int DisplayIndex(const std::u16string& device)

@@ -198,7 +198,7 @@ TEST(MainWindowGeometry, FullScreenCoversTheMonitor)
     MainWindow* mw = MakeWindow(800, 600, 2);
     mw->EnterFullScreen(SW_SHOW);
     EXPECT_TRUE(mw->IsFullScreen());
-    EXPECT_EQ(mw->Style(), MainWindow::kFullScreenStyle);
+    EXPECT_EQ(fake->style, MainWindow::kFullScreenStyle);
     EXPECT_EQ(fake->windowRect, (Rect{0, 0, 1920, 1080}));
     EXPECT_NE(std::find(fake->calls.begin(), fake->calls.end(), "taskbar hide"), fake->calls.end());
     EXPECT_EQ(log.Count("ToFullScreenMode[2]( 0, 0 ) - ( 1920, 1080 )\n"), 1u);
@@ -206,6 +206,22 @@ TEST(MainWindowGeometry, FullScreenCoversTheMonitor)
     Rect view;
     ASSERT_TRUE(mw->GetViewRect(view));
     EXPECT_EQ(view, (Rect{240, 0, 1440, 1080}));
+}
+
+TEST(MainWindowGeometry, FullScreenKeepsTheWindowedStyleToRestore)
+{
+    ScopedFakeWindowSystem fake;
+    MainWindow* mw = MakeWindow(800, 600, 2);
+    mw->EnterFullScreen(SW_SHOW);
+    // The saved style is the windowed one: the outer size of the game still
+    // counts the frame while the window covers the monitor.
+    EXPECT_EQ(mw->Style(), MainWindow::kWindowedStyle);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(mw->ClientToWindowSize(w, h, 800, 600));
+    EXPECT_EQ(w, 800 + 16);
+    EXPECT_EQ(h, 600 + 38);
+    mw->RestoreWindowedStyle();
+    EXPECT_EQ(fake->style, MainWindow::kWindowedStyle);
 }
 
 std::vector<uint32_t> Frame(int32_t w, int32_t h, uint32_t first)

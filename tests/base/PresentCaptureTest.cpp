@@ -96,4 +96,44 @@ TEST_F(PresentCapture, RendererUnavailableUnderTheDummyDriver)
     EXPECT_EQ(mw_->GetCanvas(), nullptr);
 }
 
+// Invalidating the window erases it, as the window's black background would:
+// bars that open up when the game turns wider do not keep the old picture.
+TEST_F(PresentCapture, InvalidatingClearsTheBarsOfAnEarlierPicture)
+{
+    mw_->SetDisplayType(1);
+    mw_->EnterFullScreen(SW_SHOW);
+    Rect client;
+    ASSERT_TRUE(GetWindowSystem().GetClientRect(mw_->Handle(), client));
+    ASSERT_EQ(client.right * 3, client.bottom * 4) << "a 4:3 monitor";
+    ASSERT_TRUE(mw_->SetGameSize(16, 12));
+    const std::vector<uint32_t> white(16 * 12, 0xFFFFFFFFu);
+    mw_->Present(white.data(), MakeHeader32(16, 12));
+    ASSERT_TRUE(mw_->SetGameSize(16, 9));
+    GetWindowSystem().InvalidateWindow(mw_->Handle());
+    const std::vector<uint32_t> red(16 * 9, 0xFFFF0000u);
+    mw_->Present(red.data(), MakeHeader32(16, 9));
+    int32_t w = 0, h = 0;
+    const auto px = Capture(w, h);
+    ASSERT_EQ(w, client.right);
+    Rect view;
+    ASSERT_TRUE(mw_->GetViewRect(view));
+    ASSERT_GT(view.top, 0);
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0u);
+    EXPECT_EQ(px[size_t(h - 1) * size_t(w) + size_t(w - 1)] & 0xFFFFFF, 0u);
+    EXPECT_EQ(px[size_t(view.top) * size_t(w)] & 0xFFFFFF, 0xFF0000u);
+}
+
+// The pointer put at a game position is read back there, also where the
+// video driver knows no desktop-wide pointer position.
+TEST_F(PresentCapture, CursorComesBackWhereItWasPut)
+{
+    mw_->SetDisplayType(1);
+    for (Point g : {Point{3, 2}, Point{0, 0}, Point{7, 5}}) {
+        ASSERT_TRUE(mw_->SetCursorGamePos(g));
+        Point back;
+        ASSERT_TRUE(mw_->GetCursorGamePos(back));
+        EXPECT_EQ(back, g);
+    }
+}
+
 } // namespace
