@@ -1,6 +1,7 @@
 #include "core/Entry.h"
 
 #include <clocale>
+#include <exception>
 
 #include "base/Log.h"
 #include "base/MainWindow.h"
@@ -50,7 +51,14 @@ void PresentBlackFrame()
 {
     MainWindow* mw = GetMainWindow();
     const int32_t w = mw->GameWidth(), h = mw->GameHeight();
-    std::vector<uint32_t> black(size_t(w) * size_t(h), 0xFF000000u);
+    std::vector<uint32_t> black;
+    try {
+        black.assign(size_t(w) * size_t(h), 0xFF000000u);
+    } catch (const std::exception&) {
+        // A configured size too large to hold in memory shows no frame.
+        LogWrite(0, u"PresentBlackFrame : 画面のメモリを確保できません ( %d, %d )\n", w, h);
+        return;
+    }
     mw->Present(black.data(), MakeHeader32(w, h));
 }
 

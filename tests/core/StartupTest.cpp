@@ -397,6 +397,19 @@ TEST_F(WindowDecision, WithoutACoreOneBlackFrameIsShown)
     EXPECT_EQ(fake->blits[0].firstPixel, 0xFF000000u);
 }
 
+// A game size whose frame cannot be allocated: no frame, a log line, and the
+// start-up ends as it would without a core instead of aborting.
+TEST_F(WindowDecision, BlackFrameTooLargeToMakeIsSkipped)
+{
+    ScopedFakeWindowSystem fake;
+    WriteIni(1);
+    WriteCfg(2000000000, 2000000000);
+    ASSERT_TRUE(StartUp());
+    EXPECT_FALSE(CreateMainWindowAndCore(SW_SHOW));
+    EXPECT_TRUE(fake->blits.empty());
+    EXPECT_NE(ReadLog(dir_).find("PresentBlackFrame : "), std::string::npos) << ReadLog(dir_);
+}
+
 using FourThree = StartupFixture;
 
 TEST_F(FourThree, TogglesBetweenTheConfiguredAndTheFourThreeHeight)
