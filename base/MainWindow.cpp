@@ -1,8 +1,10 @@
 #include "base/MainWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Log.h"
+#include "base/Number.h"
 #include "base/Singleton.h"
 #include "platform/InstanceLock.h"
 #include "platform/SaveFileDialog.h"
@@ -202,7 +204,13 @@ void MainWindow::CenterOnMonitor(int showCommand)
 
 bool MainWindow::ClientToWindowSize(int32_t& width, int32_t& height, int32_t clientWidth, int32_t clientHeight)
 {
-    Rect r{0, 0, int32_t(float(clientWidth) * dpiFactor_), int32_t(float(clientHeight) * dpiFactor_)};
+    // Client sizes are held to 2^24 so that the frame's borders and the
+    // centring arithmetic cannot overflow, whatever the configuration says.
+    constexpr int32_t kMaxExtent = 1 << 24;
+    auto scaled = [&](int32_t v) {
+        return std::clamp(TruncateToInt32(double(float(v) * dpiFactor_)), -kMaxExtent, kMaxExtent);
+    };
+    Rect r{0, 0, scaled(clientWidth), scaled(clientHeight)};
     if (!platform::GetWindowSystem().AdjustWindowRect(window_, r, style_)) return false;
     width = r.Width();
     height = r.Height();

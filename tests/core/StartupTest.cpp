@@ -410,6 +410,21 @@ TEST_F(WindowDecision, BlackFrameTooLargeToMakeIsSkipped)
     EXPECT_NE(ReadLog(dir_).find("PresentBlackFrame : "), std::string::npos) << ReadLog(dir_);
 }
 
+TEST_F(WindowDecision, LargestGameSizeKeepsWindowArithmeticDefined)
+{
+    // The window's outer size and its centring stay defined (the sanitizer
+    // build checks) for a size at the end of the integer range.
+    ScopedFakeWindowSystem fake;
+    WriteIni(1);
+    WriteCfg(2147483647, 2147483647);
+    ASSERT_TRUE(StartUp());
+    EXPECT_FALSE(CreateMainWindowAndCore(SW_SHOW));
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(GetMainWindow()->ClientToWindowSize(w, h, 2147483647, 2147483647));
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+}
+
 using FourThree = StartupFixture;
 
 TEST_F(FourThree, TogglesBetweenTheConfiguredAndTheFourThreeHeight)
