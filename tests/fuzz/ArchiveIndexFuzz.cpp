@@ -33,9 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A closed log at debug level still formats every line the readers write.
     GetLog()->SetLevel(2);
     const std::u16string& path = ArchivePath();
+    // The magic is matched without regard to case, which the fuzzer's
+    // comparison hints cannot see through; an input whose first byte is odd
+    // gets "VKArc" and its 0 byte in place of that byte, so the headers,
+    // tables and entries behind the magic are reached as well.
+    std::vector<uint8_t> file;
+    if (size > 0 && (data[0] & 1)) {
+        file.assign({'V', 'K', 'A', 'r', 'c', 0});
+        file.insert(file.end(), data + 1, data + size);
+    } else {
+        file.assign(data, data + size);
+    }
     {
         platform::File f;
-        if (!f.Open(path, platform::File::Mode::Write) || !f.Write(data, size)) return 0;
+        if (!f.Open(path, platform::File::Mode::Write) || !f.Write(file.data(), file.size())) return 0;
     }
     for (int version = 1; version <= 3; ++version) {
         std::unique_ptr<IVKAIndex> reader;

@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p.height = info.height;
     p.bitCount = info.format == 2 ? 8 : 32;
     p.compression = info.compression;
-    p.pixels = pixels.data();
+    // An empty picture (0 x N) has no bytes, and an empty vector's data() may
+    // be null, which the writer refuses as "no pixels": give it a real buffer.
+    const uint8_t none = 0;
+    p.pixels = pixels.empty() ? &none : pixels.data();
     std::vector<uint8_t> file;
     if (BuildGraphicsImage(p, file) != 0) std::abort();
     std::vector<uint8_t> again(pixels.size());
