@@ -165,7 +165,7 @@ bool UEXMapConfiguration::Load(std::u16string_view path)
     bytes.resize(size);
     std::u16string reason;
     if (Keep(bytes.data(), bytes.size(), reason)) return true;
-    LogWrite(1, u"UEXMapConfiguration::Load : マップ情報ファイルを読めません : %s : %s\n", std::u16string(path).c_str(),
+    LogWrite(0, u"UEXMapConfiguration::Load : マップ情報ファイルを読めません : %s : %s\n", std::u16string(path).c_str(),
              reason.c_str());
     return false;
 }
@@ -175,7 +175,7 @@ bool UEXMapConfiguration::LoadFromBytes(const uint8_t* data, size_t size)
     Clear();
     std::u16string reason;
     if (Keep(data, size, reason)) return true;
-    LogWrite(1, u"UEXMapConfiguration::Load : マップ情報ファイルを読めません : %s\n", reason.c_str());
+    LogWrite(0, u"UEXMapConfiguration::Load : マップ情報ファイルを読めません : %s\n", reason.c_str());
     return false;
 }
 

@@ -150,6 +150,14 @@ TEST_F(MapInfoTest, LoadsFromDiskRelativeToTheWorkingFolderAndIgnoresBytesAfterT
     EXPECT_FALSE(missing.Load(u"data/none.dat"));
     EXPECT_FALSE(missing.IsLoaded());
     EXPECT_EQ(log.Count(u"UEXMapConfiguration::Load"), 0u);   // a missing file is the caller's to report
+
+    game.Write(u"data/cut.dat", Bytes(bytes.begin(), bytes.begin() + 20));
+    EXPECT_FALSE(map.Load(u"data/cut.dat"));
+    EXPECT_FALSE(map.IsLoaded());
+    EXPECT_EQ(map.PlaceCount(), 0);
+    EXPECT_EQ(log.Count(u"UEXMapConfiguration::Load : マップ情報ファイルを読めません : data/cut.dat : "
+                        u"ファイルが途中で終わっています\n"),
+              1u);
 }
 
 TEST_F(MapInfoTest, RefusesAFileWhoseMagicDiffersInAnyByte)
