@@ -10,34 +10,12 @@
 #include "core/Script.h"
 #include "core/ScriptDatabase.h"
 #include "platform/MessageBox.h"
-#include "tests/support/ByteBuilder.h"
+#include "tests/support/ScriptImage.h"
 
 namespace {
 
 // A script with "@a", "#b", a "boot" label and one instruction.
-std::vector<uint8_t> TinyScript()
-{
-    ByteBuilder b;
-    b.fixed("VKXScript 3.0", 16);
-    b.u32(4).u32(4).u32(0).u32(1).u32(1).u32(0).u32(0).u32(0).u32(1).u32(0);   // counts, code at (patched), size 1
-    const std::u16string texts[7] = {u"boot", u"", u"@a", u"#b", u"", u"", u""};
-    size_t at = 168;
-    std::vector<size_t> starts;
-    for (const auto& t : texts) {
-        const size_t entry = t.empty() ? 0 : 1;
-        const size_t entrySize = &t == &texts[0] ? 8 : 4;
-        b.u32(uint32_t(at)).u32(uint32_t(entry * entrySize)).u32(uint32_t(at + entry * entrySize)).u32(0);
-        at += entry * (entrySize + 2 * (t.size() + 1));
-    }
-    b.patch32(44, uint32_t(at));
-    for (const auto& t : texts) {
-        if (t.empty()) continue;
-        if (&t == &texts[0]) b.u32(0);
-        b.u32(0).wstr(t).u16(0);
-    }
-    b.u8(65);
-    return b.take();
-}
+std::vector<uint8_t> TinyScript() { return MinimalScriptImage({{u"boot"}, {}, {u"@a"}, {u"#b"}, {}, {}, {}}); }
 
 } // namespace
 
