@@ -205,7 +205,8 @@ void CAudioTrack::ReleaseAll()
     Close();
     if (buffer_) buffer_->Stop();
     ready_.Reset();
-    const bool stopped = StopFadeThread() & StopDecoderThread();
+    const bool fadeStopped = StopFadeThread();
+    const bool stopped = StopDecoderThread() && fadeStopped;
     file_.Close();
     // The buffer goes only when no worker thread can still touch it.
     if (stopped) buffer_.reset();
