@@ -207,9 +207,11 @@ void CAudioTrack::ReleaseAll()
     ready_.Reset();
     const bool fadeStopped = StopFadeThread();
     const bool stopped = StopDecoderThread() && fadeStopped;
-    file_.Close();
-    // The buffer goes only when no worker thread can still touch it.
-    if (stopped) buffer_.reset();
+    // The file and the buffer go only when no worker thread can still touch them.
+    if (stopped) {
+        file_.Close();
+        buffer_.reset();
+    }
     created_ = false;
     format_ = {};
 }

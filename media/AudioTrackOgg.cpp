@@ -29,10 +29,12 @@ bool CAudioTrack_OGG::Close()
     ready_.Reset();
     const bool fadeStopped = StopFadeThread();
     const bool decoderStopped = StopDecoderThread();
-    // The decoder belongs to its thread while that runs.
-    if (decoderStopped) decoder_.Clear();
-    file_.Close();
-    duration_ = 0.0f;
+    // The decoder and its file belong to its thread while that runs.
+    if (decoderStopped) {
+        decoder_.Clear();
+        file_.Close();
+        duration_ = 0.0f;
+    }
     ResetNotifications();
     return fadeStopped && decoderStopped;
 }
