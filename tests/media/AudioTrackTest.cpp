@@ -230,6 +230,23 @@ TEST_F(AudioTrackTest, DamagedStreamsFailOrPlayWhatTheyHold)
     EXPECT_EQ(track.Load(HandleOver(dir_, garbage)), kSoundFail);
 }
 
+TEST_F(AudioTrackTest, EndlessLoopOfAStreamWithoutSoundEnds)
+{
+    // Headers and no audio: a pass gives nothing, so looping would only spin.
+    OggOptions o;
+    o.frames = 0;
+    const std::vector<uint8_t> ogg = EncodeOgg(o);
+    ASSERT_TRUE(DecodeBytes(ogg).empty());
+    CAudioTrack_OGG track;
+    track.CreateEvents();
+    track.SetLoopCount(-1);
+    ASSERT_EQ(track.Load(HandleOver(dir_, ogg)), kSoundOk);
+    ASSERT_EQ(track.Start(0.0f), kSoundOk);
+    EXPECT_TRUE(WaitUntil([&] { return !track.IsDecoderRunning(); }, 3000));
+    EXPECT_FALSE(track.IsPlaying());
+    EXPECT_TRUE(track.Close());
+}
+
 // Fades and time limits on a clock the test moves.
 class AudioTrackClockTest : public AudioTrackTest {
 protected:
