@@ -274,7 +274,9 @@ void CAudioTrack::StreamRing(PcmChunkSource& source)
         ++passes;
         const uint8_t* pcm = nullptr;
         uint32_t bytes = 0;
+        bool sounded = false;
         while (source.Decode(pcm, bytes)) {
+            sounded = true;
             if (stopRequested()) {
                 source.Consume();
                 return;
@@ -323,7 +325,8 @@ void CAudioTrack::StreamRing(PcmChunkSource& source)
         while (!buffer.IsPlaying())
             if (platform::WaitEventFor(decoderStop_, 10)) return;
         const int32_t loops = loopCount_.load(std::memory_order_relaxed);
-        if (loops == 0) break;
+        // A pass that gave no sound would only spin when looped.
+        if (loops == 0 || !sounded) break;
         if (loops > 0) loopCount_.store(loops - 1, std::memory_order_relaxed);
     }
 

@@ -230,6 +230,23 @@ TEST_F(AudioTrackTest, DamagedStreamsFailOrPlayWhatTheyHold)
     EXPECT_EQ(track.Load(HandleOver(dir_, garbage)), kSoundFail);
 }
 
+TEST_F(AudioTrackTest, EndlessLoopOfAStreamWithoutSoundEnds)
+{
+    // Headers and no audio: a pass gives nothing, so looping would only spin.
+    OggOptions o;
+    o.frames = 0;
+    const std::vector<uint8_t> ogg = EncodeOgg(o);
+    ASSERT_TRUE(DecodeBytes(ogg).empty());
+    CAudioTrack_OGG track;
+    track.CreateEvents();
+    track.SetLoopCount(-1);
+    ASSERT_EQ(track.Load(HandleOver(dir_, ogg)), kSoundOk);
+    ASSERT_EQ(track.Start(0.0f), kSoundOk);
+    EXPECT_TRUE(WaitUntil([&] { return !track.IsDecoderRunning(); }, 3000));
+    EXPECT_FALSE(track.IsPlaying());
+    EXPECT_TRUE(track.Close());
+}
+
 // Fades and time limits on a clock the test moves.
 class AudioTrackClockTest : public AudioTrackTest {
 protected:
@@ -300,45 +317,45 @@ public:
     platform::Event release{true};
 };
 
-// Runs call on a thread while moving the clock 100 ms at a time until it
-// returns; the clock's time when it returned.
-template <class F>
-uint32_t AdvanceUntilDone(SteppedClock& clock, F call)
-{
-    std::atomic<bool> done{false};
-    std::atomic<uint32_t> at{0};
-    std::thread t([&] {
-        call();
-        at = clock.Milliseconds();
-        done = true;
-    });
-    for (int i = 0; i < 100000 && !done; ++i) {
-        clock.Advance(100);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+// A clock that moves 100 ms each time it is read, so a time limit runs out
+// after a fixed number of looks at the clock, however the threads are scheduled.
+class ReadSteppedClock : public SteppedClock {
+public:
+    uint32_t Milliseconds() override
+    {
+        const uint32_t now = SteppedClock::Milliseconds();
+        Advance(100);
+        return now;
     }
-    t.join();
-    return at;
-}
+};
 
-TEST_F(AudioTrackClockTest, StartGivesUpAfterFiveSecondsWithoutReady)
+class AudioTrackLimitTest : public AudioTrackTest {
+protected:
+    ReadSteppedClock clock_;
+    platform::ScopedClock scoped_{clock_};
+};
+
+TEST_F(AudioTrackLimitTest, StartGivesUpAfterFiveSecondsWithoutReady)
 {
     StuckTrack track;
     track.CreateEvents();
     ASSERT_EQ(track.Load(HandleOver(dir_, ToBytes("x"))), kSoundOk);
-    SoundStatus status = kSoundOk;
-    const uint32_t at = AdvanceUntilDone(clock_, [&] { status = track.Start(0.0f); });
+    const uint32_t before = clock_.Milliseconds();
+    const SoundStatus status = track.Start(0.0f);
+    const uint32_t at = clock_.Milliseconds() - before;
     EXPECT_EQ(status, kSoundFail);
     EXPECT_GE(at, 5000u);
     EXPECT_LT(at, 9000u);
 }
 
-TEST_F(AudioTrackClockTest, ThreadStopGivesUpAfterTenSecondsAndKeepsTheThread)
+TEST_F(AudioTrackLimitTest, ThreadStopGivesUpAfterTenSecondsAndKeepsTheThread)
 {
     StuckTrack track;
     track.CreateEvents();
     ASSERT_EQ(track.Load(HandleOver(dir_, ToBytes("x"))), kSoundOk);
-    bool stopped = true;
-    const uint32_t at = AdvanceUntilDone(clock_, [&] { stopped = track.StopDecoderThread(); });
+    const uint32_t before = clock_.Milliseconds();
+    const bool stopped = track.StopDecoderThread();
+    const uint32_t at = clock_.Milliseconds() - before;
     EXPECT_FALSE(stopped);
     EXPECT_GE(at, 10000u);
     EXPECT_TRUE(track.IsDecoderRunning());
