@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "base/Number.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
-#include "core/Expression.h"
+#include "platform/Text.h"
+#include "base/Expression.h"
 #include "platform/FileSystem.h"
 
 namespace {

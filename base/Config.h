@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace CFG {
 

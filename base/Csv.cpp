@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

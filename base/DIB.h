@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 
 // The 40-byte bitmap header kept with the pixels (fields as stored in a BMP).
 struct DIBHeader {

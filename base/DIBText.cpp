@@ -5,7 +5,7 @@
 
 #include "base/FontHolder.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

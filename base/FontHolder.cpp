@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "base/Geometry.h"
-#include "base/Text.h"
+#include "platform/Geometry.h"
+#include "platform/Text.h"
 
 namespace {
 

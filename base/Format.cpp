@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 FormatArg::FormatArg(const char16_t* s) : kind_(Kind::Wide), w_(s), len_(s ? WideLength(s) : 0) {}
 FormatArg::FormatArg(const char* s) : kind_(Kind::Narrow), n_(s), len_(s ? std::strlen(s) : 0) {}

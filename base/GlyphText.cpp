@@ -7,7 +7,7 @@
 
 #include "base/DIB.h"
 #include "base/FontHolder.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 
 namespace {

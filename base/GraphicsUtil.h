@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/DIB.h"
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 
 class ConfigSection;
 struct ValueNode;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/DIB.h"
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 #include "base/ImageScaler.h"
 #include "platform/Canvas.h"
 #include "platform/Input.h"

@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "base/NamePattern.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 
 bool ResourceNameLess::operator()(std::u16string_view a, std::u16string_view b) const { return CompareNoCase(a, b) < 0; }
 

@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "base/Number.h"
 #include "base/ResourceManager.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

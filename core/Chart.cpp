@@ -2,7 +2,7 @@
 
 #include "base/Format.h"
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 
 namespace {

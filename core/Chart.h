@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/ByteStream.h"
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 
 struct ValueNode;
 

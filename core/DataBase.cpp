@@ -7,7 +7,7 @@
 #include "base/Csv.h"
 #include "base/Log.h"
 #include "base/ResourceManager.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 
 namespace {

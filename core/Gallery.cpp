@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 
 namespace {

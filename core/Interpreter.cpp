@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/Script.h"
 #include "core/ScriptDatabase.h"
 #include "platform/MessageBox.h"

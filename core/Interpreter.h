@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Expression.h"
+#include "base/Expression.h"
 
 class CScript;
 class IScriptDatabase;

@@ -7,7 +7,7 @@
 
 #include "base/Digest.h"
 #include "base/Log.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/ScriptDatabase.h"
 #include "platform/FileSystem.h"
 

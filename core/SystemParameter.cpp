@@ -10,7 +10,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 #include "platform/FileSystem.h"
 

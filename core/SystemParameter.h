@@ -12,7 +12,7 @@
 
 #include "base/ByteStream.h"
 #include "base/FontHolder.h"
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 #include "core/Chart.h"
 #include "core/DataBase.h"
 #include "core/Environment.h"

@@ -7,7 +7,7 @@
 #include "base/ByteStream.h"
 #include "base/GraphicsUtil.h"
 #include "base/Log.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/Script.h"
 #include "core/SystemParameter.h"
 #include "platform/FileSystem.h"

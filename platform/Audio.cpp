@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/Clock.h"
 
 namespace platform {

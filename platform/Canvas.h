@@ -4,7 +4,7 @@
 // black bars cleared. Implementations: SDL_Renderer (platform), fakes in tests.
 #include <cstdint>
 
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 
 class ULog;
 

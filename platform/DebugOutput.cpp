@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {

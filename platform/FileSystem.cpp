@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace platform {
 

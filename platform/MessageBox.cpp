@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {

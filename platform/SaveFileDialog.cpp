@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 
 namespace platform {

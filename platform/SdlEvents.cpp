@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/Input.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/Messages.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/Canvas.h"
 #include "platform/InstanceLock.h"
 #include "platform/SdlEvents.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace platform {
 

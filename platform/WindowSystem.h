@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/Messages.h"
 
 class ULog;

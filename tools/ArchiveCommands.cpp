@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 #include "tools/Tool.h"
 #include "tools/lib/ArchiveFile.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "base/Config.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "tools/Tool.h"
 #include "tools/lib/Dumps.h"
 

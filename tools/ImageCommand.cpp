@@ -10,7 +10,7 @@
 
 #include "base/DIB.h"
 #include "base/ImageFormat.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 #include "tools/Tool.h"
 

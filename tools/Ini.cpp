@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/Environment.h"
 #include "platform/FileSystem.h"
 #include "tools/Tool.h"

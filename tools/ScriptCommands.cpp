@@ -1,7 +1,7 @@
 // vkxx-tool asm / disasm: the compiled script "vkxx.dat" from and to its text form.
 #include <cstdio>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 #include "tools/Tool.h"
 #include "tools/lib/ScriptAssembler.h"
@@ -32,9 +32,10 @@ int DisasmCommand(const ToolArgs& args)
     if (args.size() != 1) return ToolFail("usage: disasm FILE");
     std::vector<uint8_t> image;
     if (!platform::ReadWholeFile(WideFromUtf8(args[0]), image)) return ToolFail("cannot read " + args[0]);
-    std::string text, error;
-    if (!DisassembleScript(image, text, error)) return ToolFail(args[0] + ": " + error);
+    std::string text, error, damage;
+    if (!DisassembleScript(image, text, error, &damage)) return ToolFail(args[0] + ": " + error);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!damage.empty()) return ToolFail(args[0] + ": " + damage);
     return 0;
 }
 

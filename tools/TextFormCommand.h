@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 #include "tools/Tool.h"
 

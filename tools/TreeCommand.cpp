@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 #include "platform/FileSystem.h"
 #include "tools/Tool.h"

@@ -2,7 +2,7 @@
 
 #include "base/Archive.h"
 #include "base/ArchiveBytes.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/DIBText.h"
 #include "base/GlyphText.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "TextFontFixture.h"
 #include "support/TestSupport.h"
 

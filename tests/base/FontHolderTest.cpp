@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/FontHolder.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/Font.h"
 #include "support/TestFont.h"
 #include "support/TestSupport.h"

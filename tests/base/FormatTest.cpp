@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/Format.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 
 TEST(FormatText, WindowsMeaningOfConversions)
 {

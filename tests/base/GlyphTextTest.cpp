@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/GlyphText.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 #include "TextFontFixture.h"
 

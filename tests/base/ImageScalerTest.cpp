@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 #include "base/ImageScaler.h"
 #include "support/EffectReference.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Log.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/Clock.h"
 #include "support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "base/MainWindow.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/SaveFileDialog.h"
 #include "support/FakeWindowSystem.h"
 #include "support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 #include "support/TestSupport.h"
 #include "tools/lib/Dumps.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/Environment.h"
 #include "core/SystemParameter.h"
 #include "support/ByteBuilder.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Log.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "base/ValueTree.h"
 #include "core/FakeScriptDb.h"
 #include "core/Interpreter.h"

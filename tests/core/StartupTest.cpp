@@ -9,7 +9,7 @@
 #include "base/MainWindow.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/Entry.h"
 #include "core/IVKXXCore.h"
 #include "core/SystemParameter.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Expression.h"
+#include "base/Expression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/ResourceManager.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "media/OggVorbisDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/Random.h"
 #include "support/TestSupport.h"

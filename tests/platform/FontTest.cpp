@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/Font.h"
 #include "platform/VerticalGlyphs.h"
 #include "support/TestFont.h"

@@ -2,7 +2,7 @@
 
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

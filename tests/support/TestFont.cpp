@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace {

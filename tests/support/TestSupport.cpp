@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "base/ArchiveBytes.h"
 #include "base/ResourceManager.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "../base/ImageFixtures.h"
 #include "base/DIB.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 #include "support/ByteBuilder.h"
 #include "support/TestSupport.h"

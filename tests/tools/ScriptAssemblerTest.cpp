@@ -183,3 +183,35 @@ TEST(ScriptAssembler, CommandsAssembleAndDisassemble)
     EXPECT_EQ(listing, direct);
     EXPECT_NE(RunCommand(tool + " asm " + dir.native() + "/missing.txt " + out + " 2>/dev/null"), 0);
 }
+
+// Code that ends inside an instruction is still listed, but the tool says on
+// standard error where the damage is and exits 1.
+TEST(ScriptAssembler, DamagedCodeIsReported)
+{
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(AssembleScript(" goto end\nend:\n exit\n", image, error));
+    std::string sound, damage = "x";
+    ASSERT_TRUE(DisassembleScript(image, sound, error, &damage));
+    EXPECT_EQ(damage, "");
+    // Cut the last bytes off the code: the "goto" (5 bytes) no longer fits.
+    const uint32_t codeSize = uint32_t(image[48]) | uint32_t(image[49]) << 8;
+    ASSERT_GE(codeSize, 6u);
+    image[48] = 3;
+    image[49] = image[50] = image[51] = 0;
+    std::string listing;
+    ASSERT_TRUE(DisassembleScript(image, listing, error, &damage));
+    EXPECT_NE(listing.find(".bytes"), std::string::npos);
+    EXPECT_NE(damage.find("offset 0"), std::string::npos) << damage;
+
+    TempDir dir;
+    const std::string path = dir.native() + "/vkxx.dat";
+    dir.Write(u"vkxx.dat", image);
+    std::string out;
+    EXPECT_EQ(RunCommand(std::string(VKXX_TOOL_PATH) + " disasm " + path + " 2>" + dir.native() + "/err.txt", &out), 1);
+    EXPECT_EQ(out, listing);
+    std::string err;
+    const auto errBytes = ReadBytes(dir / u"err.txt");
+    err.assign(errBytes.begin(), errBytes.end());
+    EXPECT_NE(err.find("damaged at offset 0"), std::string::npos) << err;
+}

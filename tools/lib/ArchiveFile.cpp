@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/Archive.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/ByteStream.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "core/Gallery.h"
 
 namespace {

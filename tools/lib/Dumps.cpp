@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

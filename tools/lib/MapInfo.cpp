@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "base/ByteStream.h"
-#include "base/Text.h"
+#include "platform/Text.h"
 #include "modes/MapInformation.h"
 
 namespace {

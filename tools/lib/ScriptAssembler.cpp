@@ -722,6 +722,9 @@ bool Assembler::Run(std::string_view text, std::vector<uint8_t>& out, std::strin
 class Disassembler {
 public:
     bool Run(const std::vector<uint8_t>& image, std::string& out, std::string& error);
+    // Where the code stops forming whole instructions (-1: it does not).
+    int64_t damagedAt = -1;
+    int damagedOpcode = 0;
 
 private:
     uint32_t U32(size_t at) const
@@ -925,6 +928,12 @@ bool Disassembler::Run(const std::vector<uint8_t>& image, std::string& out, std:
         const int64_t n = Length(at);
         starts.push_back(at);
         lengths.push_back(n ? n : codeSize_ - at);
+        // An opcode past the table is data the listing keeps as bytes; a known
+        // one that does not fit means the code was cut or damaged.
+        if (!n && b_[codeAt_ + size_t(at)] <= 65) {
+            damagedAt = at;
+            damagedOpcode = b_[codeAt_ + size_t(at)];
+        }
         if (!n) break;
         at += n;
     }
@@ -986,10 +995,17 @@ bool AssembleScript(std::string_view text, std::vector<uint8_t>& out, std::strin
     return true;
 }
 
-bool DisassembleScript(const std::vector<uint8_t>& image, std::string& out, std::string& error)
+bool DisassembleScript(const std::vector<uint8_t>& image, std::string& out, std::string& error, std::string* damage)
 {
     Disassembler d;
-    return d.Run(image, out, error);
+    if (!d.Run(image, out, error)) return false;
+    if (damage) {
+        damage->clear();
+        if (d.damagedAt >= 0)
+            *damage = "the code is damaged at offset " + std::to_string(d.damagedAt) + " (opcode " +
+                      std::to_string(d.damagedOpcode) + "): the bytes from there to the end do not form a whole instruction";
+    }
+    return true;
 }
 
 bool AssembleScriptFile(std::string_view text, const std::u16string& path, std::string& error, bool complement)

@@ -13,8 +13,11 @@
 bool AssembleScript(std::string_view text, std::vector<uint8_t>& out, std::string& error, bool complement = false);
 
 // Prints a "vkxx.dat" image (plain or complemented) back in the text form;
-// assembling the result gives the same bytes (plain).
-bool DisassembleScript(const std::vector<uint8_t>& image, std::string& out, std::string& error);
+// assembling the result gives the same bytes (plain). Code that stops forming
+// whole instructions is listed as ".bytes"; `damage`, when given, then says where
+// (empty for sound code).
+bool DisassembleScript(const std::vector<uint8_t>& image, std::string& out, std::string& error,
+                       std::string* damage = nullptr);
 
 // Assembles text and writes it to a file; for the tests. Failure: false.
 bool AssembleScriptFile(std::string_view text, const std::u16string& path, std::string& error, bool complement = false);

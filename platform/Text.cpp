@@ -1,4 +1,4 @@
-#include "base/Text.h"
+#include "platform/Text.h"
 
 #include "platform/CodePage.h"
 

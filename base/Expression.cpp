@@ -1,4 +1,4 @@
-#include "core/Expression.h"
+#include "base/Expression.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/Text.h"
+#include "platform/Text.h"
 
 // The mappings that tell CP932 from plain Shift_JIS.
 TEST(CodePage932, WindowsMappings)

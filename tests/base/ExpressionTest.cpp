@@ -3,7 +3,7 @@
 #include <climits>
 #include <optional>
 
-#include "core/Expression.h"
+#include "base/Expression.h"
 
 namespace {
 

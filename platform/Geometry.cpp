@@ -1,4 +1,4 @@
-#include "base/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cstdlib>
