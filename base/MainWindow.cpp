@@ -79,7 +79,7 @@ void MainWindow::SetDisplayType(int type)
     if (type == 3) {
         platform::MonitorInfo mi;
         sys.GetMonitorInfo(window_, mi);
-        canvas_ = sys.CreateCanvas(window_, GetLog(), gameWidth_, gameHeight_, mi.monitor.Width(), mi.monitor.Height());
+        canvas_ = sys.CreateCanvas(window_, [](int level, std::u16string_view line) { GetLog()->Write(level, u"%s", std::u16string(line).c_str()); }, gameWidth_, gameHeight_, mi.monitor.Width(), mi.monitor.Height());
         if (!canvas_ || !canvas_->IsReady()) {
             canvas_.reset();
             LogWrite(1, u"Canvasの初期化に失敗しました。\n");

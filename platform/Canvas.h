@@ -6,9 +6,14 @@
 
 #include "platform/Geometry.h"
 
-class ULog;
+#include <functional>
+#include <string_view>
 
 namespace platform {
+
+// Where the renderer reports its faults: a log level (0 critical, 1 warning,
+// 2 debug) and one finished line. Empty: nowhere.
+using CanvasLog = std::function<void(int level, std::u16string_view line)>;
 
 class Canvas {
 public:

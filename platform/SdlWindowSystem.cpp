@@ -8,7 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "base/Log.h"
 #include "platform/Text.h"
 #include "platform/Canvas.h"
 #include "platform/InstanceLock.h"
@@ -52,11 +51,11 @@ WindowState* StateOf(WindowHandle h)
 // The streaming-texture renderer of display type 3.
 class SdlCanvas final : public Canvas {
 public:
-    SdlCanvas(SDL_Window* window, ULog* log) : window_(window), log_(log)
+    SdlCanvas(SDL_Window* window, CanvasLog log) : window_(window), log_(std::move(log))
     {
         renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) {
-            if (log_) log_->Write(2, u"Canvas : %S\n", SDL_GetError());
+            Report(u"Canvas : ");
             return;
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -86,7 +85,7 @@ public:
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (!texture_) {
-                if (log_) log_->Write(2, u"Canvas::Draw : %S\n", SDL_GetError());
+                Report(u"Canvas::Draw : ");
                 return false;
             }
             // Frames carry arbitrary alpha: copy, never blend; scale smoothly.
@@ -147,7 +146,16 @@ private:
     }
 
     SDL_Window* window_;
-    ULog* log_;
+    void Report(std::u16string_view where) const
+    {
+        if (!log_) return;
+        std::u16string line(where);
+        for (const char* c = SDL_GetError(); *c; ++c) line += char16_t(uint8_t(*c));
+        line += u'\n';
+        log_(2, line);
+    }
+
+    CanvasLog log_;
     SDL_Rect lastView_{};
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -581,7 +589,7 @@ public:
                                  pixels.data(), width * 4) == 0;
     }
 
-    std::unique_ptr<Canvas> CreateCanvas(WindowHandle window, ULog* log, int32_t, int32_t, int32_t, int32_t) override
+    std::unique_ptr<Canvas> CreateCanvas(WindowHandle window, CanvasLog log, int32_t, int32_t, int32_t, int32_t) override
     {
         if (!StateOf(window)) return nullptr;
         return std::make_unique<SdlCanvas>(Sdl(window), log);

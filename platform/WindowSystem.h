@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Canvas.h"
 #include "platform/Messages.h"
 
-class ULog;
-
 namespace platform {
-
-class Canvas;
 
 struct DisplayMode {
     uint32_t width = 0;
@@ -92,7 +89,7 @@ public:
     // What the client area shows now, top-down rows of BGRA (tests, snapshots).
     virtual bool CaptureClient(WindowHandle window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) = 0;
     // The hardware renderer on the window (null when it cannot be made).
-    virtual std::unique_ptr<Canvas> CreateCanvas(WindowHandle window, ULog* log, int32_t gameWidth, int32_t gameHeight,
+    virtual std::unique_ptr<Canvas> CreateCanvas(WindowHandle window, CanvasLog log, int32_t gameWidth, int32_t gameHeight,
                                                  int32_t monitorWidth, int32_t monitorHeight) = 0;
 
     // Platform events since the last call, as messages.

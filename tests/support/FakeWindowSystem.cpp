@@ -192,7 +192,7 @@ bool FakeWindowSystem::StretchBits(platform::WindowHandle, const Rect& dst, cons
     return true;
 }
 
-std::unique_ptr<platform::Canvas> FakeWindowSystem::CreateCanvas(platform::WindowHandle, ULog*, int32_t gw, int32_t gh,
+std::unique_ptr<platform::Canvas> FakeWindowSystem::CreateCanvas(platform::WindowHandle, platform::CanvasLog, int32_t gw, int32_t gh,
                                                                  int32_t mw, int32_t mh)
 {
     ++canvasesMade;

@@ -72,7 +72,7 @@ public:
     int ShowCursor(bool show) override { return cursorCount += show ? 1 : -1; }
     bool StretchBits(platform::WindowHandle, const Rect& dst, const platform::BitmapInfo& info, const void* pixels) override;
     bool CaptureClient(platform::WindowHandle, std::vector<uint32_t>&, int32_t&, int32_t&) override { return false; }
-    std::unique_ptr<platform::Canvas> CreateCanvas(platform::WindowHandle, ULog*, int32_t gameWidth, int32_t gameHeight,
+    std::unique_ptr<platform::Canvas> CreateCanvas(platform::WindowHandle, platform::CanvasLog, int32_t gameWidth, int32_t gameHeight,
                                                    int32_t monitorWidth, int32_t monitorHeight) override;
     void PumpEvents(std::vector<platform::Message>&) override {}
 
