@@ -8,6 +8,7 @@
 #include "base/Singleton.h"
 #include "core/IVKXXCore.h"
 #include "core/SystemParameter.h"
+#include "core/WindowProcedure.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -27,7 +28,7 @@ CoreFactory& Factory()
 
 WindowProc& ProcedureSlot()
 {
-    static WindowProc p = StartupWindowProc;
+    static WindowProc p = MainWndProc;
     return p;
 }
 
@@ -93,7 +94,7 @@ CoreFactory SetCoreFactory(CoreFactory factory)
 WindowProc SetMainWindowProcedure(WindowProc proc)
 {
     WindowProc old = ProcedureSlot();
-    ProcedureSlot() = proc ? proc : StartupWindowProc;
+    ProcedureSlot() = proc ? proc : MainWndProc;
     return old;
 }
 
@@ -273,36 +274,6 @@ int RunMainLoop()
         if (core) core->Update();
         SleepMilliseconds(1);
         ++frames;
-    }
-}
-
-LResult StartupWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
-{
-    IVKXXCore* core = CorePointer();
-    switch (message) {
-    case WM_DESTROY:
-        if (core) {
-            core->Release();
-            delete core;
-            CorePointer() = nullptr;
-        }
-        PostQuitMessage(0);
-        return 0;
-    case WM_ACTIVATE:
-        GetMainWindow()->SetActive(LoWord(wParam) != WA_INACTIVE);
-        return 0;
-    case WM_PAINT:
-        if (core) core->Draw(nullptr);
-        return 0;
-    case WM_CLOSE:
-        if (wParam || !core) return DefWindowProc(window, message, wParam, lParam);
-        core->ConfirmQuit();
-        return 0;
-    case WM_KEYDOWN:
-        if (LoWord(wParam) == VK_ESCAPE) SendMessage(window, WM_CLOSE, 0, 0);
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
     }
 }
 

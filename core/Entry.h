@@ -39,11 +39,9 @@ IVKXXCore*& CorePointer();
 // and start-up stops after the window with a black frame.
 using CoreFactory = std::function<IVKXXCore*()>;
 CoreFactory SetCoreFactory(CoreFactory factory);
-// The procedure the main window is registered with (default: the start-up
-// procedure below, until the game core brings its own).
+// The procedure the main window is registered with (default: MainWndProc;
+// tests put in their own).
 platform::WindowProc SetMainWindowProcedure(platform::WindowProc proc);
-platform::LResult StartupWindowProc(platform::WindowHandle window, uint32_t message, platform::WParam wParam,
-                                    platform::LParam lParam);
 
 // Set at creation when the window (game size plus frame) does not fit strictly
 // inside the monitor in display type 0; the screen-mode toggle then does nothing.
