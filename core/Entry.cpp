@@ -206,6 +206,9 @@ bool CreateMainWindowAndCore(int showCommand)
     LogWrite(1, u"MaximumTouches: %d\n", touches);
 
     mw->SetDisplayType(sp.displayType);
+    // A headless driver never reports the focus; the window counts as active
+    // so that input reaches the game.
+    if (!GetWindowSystem().RaisesFocusEvents()) SendMessage(mw->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
 
     const bool haveCore = bool(Factory());
     if (haveCore) {

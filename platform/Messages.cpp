@@ -1,5 +1,6 @@
 #include "platform/Messages.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -113,9 +114,47 @@ bool GetMessage(Message& out)
     return out.message != WM_QUIT;
 }
 
+namespace {
+
+std::atomic<uint8_t>* KeyTable()
+{
+    static std::atomic<uint8_t> table[256];
+    return table;
+}
+
+void TrackKeyState(const Message& msg)
+{
+    switch (msg.message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: SetKeyDown(uint32_t(msg.wParam & 0xFF), true); break;
+    case WM_KEYUP: case WM_SYSKEYUP: SetKeyDown(uint32_t(msg.wParam & 0xFF), false); break;
+    case WM_LBUTTONDOWN: SetKeyDown(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: SetKeyDown(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: SetKeyDown(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: SetKeyDown(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: SetKeyDown(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: SetKeyDown(VK_MBUTTON, false); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool IsKeyDown(uint32_t virtualKey) { return virtualKey < 256 && KeyTable()[virtualKey].load() != 0; }
+
+void SetKeyDown(uint32_t virtualKey, bool down)
+{
+    if (virtualKey < 256) KeyTable()[virtualKey].store(down ? 1 : 0);
+}
+
+void ResetKeyState()
+{
+    for (uint32_t k = 0; k < 256; ++k) KeyTable()[k].store(0);
+}
+
 LResult DispatchMessage(const Message& msg)
 {
     if (msg.message == WM_IME_COMPOSITION) ActivateNextImeComposition();
+    TrackKeyState(msg);
     WindowProc proc = GetWindowProcedure(msg.window);
     if (!proc) return 0;
     auto& s = State();

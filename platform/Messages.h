@@ -156,4 +156,14 @@ EventPump SetEventPump(EventPump pump);
 // Clears the queue and the current message (tests).
 void ResetMessageQueueForTest();
 
+// Mouse buttons as virtual keys of the key state.
+constexpr uint32_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
+// Whether a key or mouse button is held, as the messages dispatched so far
+// tell it: each key and button message updates the state as it is
+// dispatched, so injected input (tests, replays) counts like real input.
+bool IsKeyDown(uint32_t virtualKey);
+// Sets one key's state directly (tests); ResetKeyState releases every key.
+void SetKeyDown(uint32_t virtualKey, bool down);
+void ResetKeyState();
+
 } // namespace platform

@@ -666,6 +666,12 @@ private:
         }
     }
 
+    bool RaisesFocusEvents() override
+    {
+        const char* d = SDL_GetCurrentVideoDriver();
+        return !(d && (!std::strcmp(d, "dummy") || !std::strcmp(d, "offscreen")));
+    }
+
     // Whether the video driver knows the pointer outside our windows.
     static bool HasDesktopPointer()
     {

@@ -92,6 +92,10 @@ public:
     virtual std::unique_ptr<Canvas> CreateCanvas(WindowHandle window, CanvasLog log, int32_t gameWidth, int32_t gameHeight,
                                                  int32_t monitorWidth, int32_t monitorHeight) = 0;
 
+    // Whether the driver tells the window when it gains or loses the focus
+    // (headless drivers never do: start-up then activates the window itself).
+    virtual bool RaisesFocusEvents() { return true; }
+
     // Platform events since the last call, as messages.
     virtual void PumpEvents(std::vector<Message>& out) = 0;
 };

@@ -397,6 +397,24 @@ TEST_F(WindowDecision, WithoutACoreOneBlackFrameIsShown)
     EXPECT_EQ(fake->blits[0].firstPixel, 0xFF000000u);
 }
 
+// A driver that never reports the focus (the headless ones): start-up makes
+// the window active itself, so input reaches the game; otherwise it waits
+// for the platform to say so.
+TEST_F(WindowDecision, HeadlessDriversGetTheWindowActivated)
+{
+    for (bool focusEvents : {false, true}) {
+        FakeWindowSystem::Settings s;
+        s.focusEvents = focusEvents;
+        ScopedFakeWindowSystem fake(s);
+        WriteIni(1);
+        WriteCfg(320, 240);
+        ASSERT_TRUE(StartUp());
+        CreateMainWindowAndCore(SW_SHOW);
+        EXPECT_EQ(GetMainWindow()->IsActive(), !focusEvents);
+        GetMainWindow()->SetActive(false);
+    }
+}
+
 // A game size whose frame cannot be allocated: no frame, a log line, and the
 // start-up ends as it would without a core instead of aborting.
 TEST_F(WindowDecision, BlackFrameTooLargeToMakeIsSkipped)

@@ -341,3 +341,27 @@ TEST(MessageQueue, PostQueuesAndSendCallsAtOnce)
 }
 
 } // namespace
+
+// The key state follows the key and button messages as they are dispatched,
+// whether they came from the platform or were posted by the program.
+TEST(KeyState, FollowsDispatchedMessages)
+{
+    using namespace platform;
+    ResetKeyState();
+    int token = 0;
+    WindowHandle w = &token;
+    SetWindowProcedure(w, [](WindowHandle, uint32_t, WParam, LParam) -> LResult { return 0; });
+    EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+    DispatchMessage(Message{w, WM_KEYDOWN, VK_CONTROL, 0, 0});
+    DispatchMessage(Message{w, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0});
+    EXPECT_TRUE(IsKeyDown(VK_CONTROL));
+    EXPECT_TRUE(IsKeyDown(VK_LBUTTON));
+    EXPECT_FALSE(IsKeyDown(VK_SPACE));
+    DispatchMessage(Message{w, WM_KEYUP, VK_CONTROL, 0, 0});
+    DispatchMessage(Message{w, WM_LBUTTONUP, 0, 0, 0});
+    EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+    EXPECT_FALSE(IsKeyDown(VK_LBUTTON));
+    EXPECT_FALSE(IsKeyDown(1000));
+    ForgetWindowProcedure(w);
+    ResetKeyState();
+}

@@ -27,12 +27,14 @@ public:
         bool canvasReady = true, canvasDraws = true, canvasRenders = true;
         bool modeChangeWorks = true;
         bool videoWorks = true;
+        bool focusEvents = true;
     };
 
     FakeWindowSystem() = default;
     explicit FakeWindowSystem(Settings s) : settings(std::move(s)) {}
 
     Settings settings;
+    bool RaisesFocusEvents() override { return settings.focusEvents; }
     std::vector<std::string> calls;   // a readable trace of what the window system was asked
     std::vector<Blit> blits;
     int canvasesMade = 0;
