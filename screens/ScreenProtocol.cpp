@@ -5,8 +5,8 @@
 #include "screens/ScreenRegistry.h"
 #include "screens/ScreenSound.h"
 
-bool OpenScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScript, UDIB& snapshot, UDIB& canvas,
-                UDIB& backdrop)
+bool OpenRegisteredScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScript, UDIB& snapshot,
+                          UDIB& canvas, UDIB& backdrop)
 {
     ISystemScreen* screen = registry.Find(id);
     registry.SetCurrent(screen);
@@ -18,7 +18,7 @@ bool OpenScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScrip
     return false;
 }
 
-void DecideScreen(ScreenRegistry& registry, IScreenHost& host, bool cancel)
+void DecideCurrentScreen(ScreenRegistry& registry, IScreenHost& host, bool cancel)
 {
     ISystemScreen* screen = registry.Current();
     if (!screen) return;

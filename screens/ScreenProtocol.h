@@ -29,12 +29,12 @@ public:
 // becomes current, learns who opened it and its page, and opens with the
 // three images. False (no screen current) when no screen stands under id
 // or its Open fails.
-bool OpenScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScript, UDIB& snapshot, UDIB& canvas,
-                UDIB& backdrop);
+bool OpenRegisteredScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScript, UDIB& snapshot,
+                          UDIB& canvas, UDIB& backdrop);
 
 // The decide action (cancel: the cancel action, which arrives as hit code
 // 125) on the current screen, then the result acted on: 112 to 115 switch
 // screens, 124 resets the settings and redraws, 125 closes, 126 and 127 ask
 // the host, 1024 + n saves (and reopens) or loads slot n with the "done"
 // sound, storing n as the last slot on success.
-void DecideScreen(ScreenRegistry& registry, IScreenHost& host, bool cancel);
+void DecideCurrentScreen(ScreenRegistry& registry, IScreenHost& host, bool cancel);

@@ -31,7 +31,8 @@ void ScreenRegistry::SwitchTo(int32_t id)
     ISystemScreen* next = Find(id);
     if (!next) {
         MainWindow* window = GetMainWindow();
-        GetLog()->WriteAndShow(window->Handle(), window->Title(), u"要求された画面は実装されていません：%d", id);
+        GetLog()->WriteAndShow(window->Handle(), window->Title(), u"要求された画面は実装されていません：%d",
+                               id);
         return;
     }
     if (current_) {

@@ -141,7 +141,7 @@ void ScreenHarness::PointAt(int32_t x, int32_t y)
 
 bool ScreenHarness::Open(int32_t id, int32_t page, bool byScript)
 {
-    return OpenScreen(registry, id, page, byScript, snapshot, canvas, backdrop);
+    return OpenRegisteredScreen(registry, id, page, byScript, snapshot, canvas, backdrop);
 }
 
 bool ScreenHarness::Frame()

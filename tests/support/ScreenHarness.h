@@ -83,8 +83,8 @@ public:
     bool Open(int32_t id, int32_t page = 0, bool byScript = false);
     // The current screen's Update with `main`; false when none is current.
     bool Frame();
-    void Decide() { DecideScreen(registry, *this, false); }
-    void Cancel() { DecideScreen(registry, *this, true); }
+    void Decide() { DecideCurrentScreen(registry, *this, false); }
+    void Cancel() { DecideCurrentScreen(registry, *this, true); }
     void Wheel(float step);
     // The open screen's id from the flags (0: none).
     int32_t OpenScreenId() const;
