@@ -1,29 +1,25 @@
 #pragma once
-// The flags of the overlay, skip, auto and replay, with the id of the open
-// system screen in bits 4 to 7 of word 0. Word 1 keeps word 0 across a choice
-// or a stored state ("store flags").
+// The process-wide screen-state flags: word 0 holds the overlay, skip, auto
+// and replay bits and, in bits 4 to 7, the id of the open system screen (a
+// multiple of 16); word 1 is a saved copy of word 0 that choices and modes
+// restore. A screen is open exactly when the low byte of word 0 exceeds 15.
 #include <cstdint>
 
 struct ScreenStateFlags {
-    uint32_t word[2] = {0, 0};
+    static constexpr uint32_t kOverlay = 0x1;   // windows hidden, the scene shown plain
+    static constexpr uint32_t kSkip = 0x2;
+    static constexpr uint32_t kAuto = 0x4;
+    static constexpr uint32_t kReplay = 0x8;    // a scene replay or museum sub-screen runs
+    static constexpr uint32_t kScreenIdBits = 0xF0;
 
-    static constexpr uint32_t kOverlay = 1u << 0;
-    static constexpr uint32_t kSkip = 1u << 1;
-    static constexpr uint32_t kAuto = 1u << 2;
-    static constexpr uint32_t kReplay = 1u << 3;
+    uint32_t word0 = 0;
+    uint32_t word1 = 0;
 
-    bool Overlay() const { return word[0] & kOverlay; }
-    bool Skip() const { return word[0] & kSkip; }
-    bool Auto() const { return word[0] & kAuto; }
-    bool Replay() const { return word[0] & kReplay; }
-    // The id of the open screen (16 to 112), 0 when none is open.
-    uint32_t OpenScreenId() const { return word[0] & 0xF0u; }
-    // A low byte above 15: a system screen is open.
-    bool IsScreenOpen() const { return (word[0] & 0xFFu) > 15; }
-    void SetOpenScreenId(uint32_t id) { word[0] = (word[0] & ~0xF0u) | (id & 0xF0u); }
-    void Set(uint32_t bit, bool on) { word[0] = on ? word[0] | bit : word[0] & ~bit; }
+    int32_t OpenScreenId() const { return int32_t(word0 & kScreenIdBits); }
+    bool IsScreenOpen() const { return (word0 & 0xFFu) > 15; }
+    void SetScreenId(int32_t id) { word0 |= uint32_t(id) & kScreenIdBits; }
+    void ClearScreenId() { word0 &= ~kScreenIdBits; }
 };
 
-// The process-wide flags, zero at start (tests reset them through
-// ProcessWide<ScreenStateFlags>).
+// Created on first use; tests reset it through ProcessWide<ScreenStateFlags>.
 ScreenStateFlags& GetScreenStateFlags();

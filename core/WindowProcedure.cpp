@@ -4,7 +4,6 @@
 
 #include "base/Log.h"
 #include "base/MainWindow.h"
-#include "base/Singleton.h"
 #include "base/TextEntry.h"
 #include "core/Entry.h"
 #include "core/IVKXXCore.h"
@@ -13,8 +12,6 @@
 #include "platform/Input.h"
 
 using namespace platform;
-
-ScreenStateFlags& GetScreenStateFlags() { return ProcessWide<ScreenStateFlags>::Get(); }
 
 namespace {
 

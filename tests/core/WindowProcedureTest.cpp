@@ -118,7 +118,7 @@ TEST_F(WindowProcedure, KeysBecomeActionCodes)
 
 TEST_F(WindowProcedure, EscapeAsksEvenWithAScreenOpenAndTextEntryTakesEditingKeys)
 {
-    GetScreenStateFlags().SetOpenScreenId(48);
+    GetScreenStateFlags().SetScreenId(48);
     Send(WM_KEYDOWN, VK_ESCAPE);
     EXPECT_EQ(Take(), std::vector<std::string>{"confirm quit"});
 
@@ -192,7 +192,8 @@ TEST_F(WindowProcedure, ScreenTogglesAreGatedByGameState)
     };
     for (const auto& c : cases) {
         GetSystemParameter().gameState = c.state;
-        GetScreenStateFlags().SetOpenScreenId(c.screenOpen ? 16 : 0);
+        GetScreenStateFlags().ClearScreenId();
+        if (c.screenOpen) GetScreenStateFlags().SetScreenId(16);
         Send(WM_APP_TOGGLE_FOUR_THREE);
         EXPECT_EQ(Take().size(), c.asks ? 1u : 0u) << c.state << " " << c.screenOpen;
     }
