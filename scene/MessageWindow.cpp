@@ -20,12 +20,6 @@ uint32_t ColorOrWhite(const CFG::UValue& value)
     return c == 0 ? 0xFFFFFFFFu : c;
 }
 
-void Place(UDIB& picture, int32_t x, int32_t y, Point rel)
-{
-    picture.offsetX = x + rel.x;
-    picture.offsetY = y + rel.y;
-}
-
 DIBRect Union(const DIBRect& a, const DIBRect& b)
 {
     if (a.width <= 0 || a.height <= 0) return b;
@@ -128,22 +122,18 @@ void CMessageWindow::PlaceAtBottom(int32_t screenWidth, int32_t screenHeight)
     SetPosition(screenWidth / 2 - Width() / 2, screenHeight - Height());
 }
 
-void CMessageWindow::SetPosition(int32_t x, int32_t y)
+void CMessageWindow::PlaceParts(int32_t x, int32_t y)
 {
-    IDIBObject::SetPosition(x, y);
-    image_.offsetX = x;
-    image_.offsetY = y;
-    ::Place(prompt_, x, y, promptPos_);
-    ::Place(name_, x, y, namePos_);
-    ::Place(text_, x, y, textPos_);
-    ::Place(face_, x, y, facePos_);
-    ::Place(cutIn_, x, y, cutInPos_);
-    ::Place(counter_, x, y, counterPos_);
+    PlaceRelative(prompt_, x, y, promptPos_);
+    PlaceRelative(name_, x, y, namePos_);
+    PlaceRelative(text_, x, y, textPos_);
+    PlaceRelative(face_, x, y, facePos_);
+    PlaceRelative(cutIn_, x, y, cutInPos_);
+    PlaceRelative(counter_, x, y, counterPos_);
     for (MessageRow& row : rows_) {
-        ::Place(row.name, x, y, row.namePos);
-        ::Place(row.text, x, y, row.textPos);
+        PlaceRelative(row.name, x, y, row.namePos);
+        PlaceRelative(row.text, x, y, row.textPos);
     }
-    Refresh();
 }
 
 void CMessageWindow::Place(bool fourByThree)
@@ -163,8 +153,8 @@ void CMessageWindow::Place(bool fourByThree)
 
 void CMessageWindow::PlaceRow(MessageRow& row)
 {
-    ::Place(row.name, DrawX(), DrawY() + rowCursor_, row.namePos);
-    ::Place(row.text, DrawX(), DrawY() + rowCursor_, row.textPos);
+    PlaceRelative(row.name, DrawX(), DrawY() + rowCursor_, row.namePos);
+    PlaceRelative(row.text, DrawX(), DrawY() + rowCursor_, row.textPos);
     const int64_t next = int64_t(rowCursor_) + row.text.MeasureHeight(nullptr) + rowInterval_;
     rowCursor_ = int32_t(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
 }
@@ -228,7 +218,7 @@ uint32_t CMessageWindow::SetMessageText(const std::u16string& text, const std::u
         name_.DrawString(0, 0, name, 0, 0);
         text_.SetTextAndValue(0, text);
         if (face && *face && LoadImageByName(face, face_)) {
-            ::Place(face_, DrawX(), DrawY(), facePos_);
+            PlaceRelative(face_, DrawX(), DrawY(), facePos_);
         } else {
             face_.Release();
         }

@@ -40,7 +40,6 @@ public:
     // prompt icon does not load.
     bool Load(const std::u16string& name) override;
     void Draw(UDIB& target, int32_t x, int32_t y, DrawFlags flags) override;
-    void SetPosition(int32_t x, int32_t y) override;
     bool LoadState(ByteReader& in) override;
     // Hiding also clears every text.
     void Show(bool on) override;
@@ -71,6 +70,9 @@ public:
     uint32_t NameColor() const { return nameColor_; }
     int32_t RevealInterval() const { return revealInterval_; }
     int32_t PromptInterval() const { return promptInterval_; }
+
+protected:
+    void PlaceParts(int32_t x, int32_t y) override;
 
 private:
     // The fallback position: centred at the bottom of a screen of that size.

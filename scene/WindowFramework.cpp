@@ -46,6 +46,15 @@ void IWindowWithSystemButtons::Update(uint8_t& redraw)
     }
 }
 
+void IWindowWithSystemButtons::SetPosition(int32_t x, int32_t y)
+{
+    IDIBObject::SetPosition(x, y);
+    image_.offsetX = x;
+    image_.offsetY = y;
+    PlaceParts(x, y);
+    Refresh();
+}
+
 void IWindowWithSystemButtons::AddButton(CSystemButton* button)
 {
     if (!button) return;

@@ -58,6 +58,9 @@ public:
     // auto-hide delay counted from when the cursor last brought it back) and
     // shows it again when the cursor returns; never while held or hidden.
     void Update(uint8_t& redraw) override;
+    // Position, draw position and the base picture's offset, then every extra
+    // picture (PlaceParts), then the buttons that follow.
+    void SetPosition(int32_t x, int32_t y) override;
     bool IsVisible() const override { return hideWord_ == 0 && !autoHidden_; }
 
     // This frame's small changes straight into both screen images.
@@ -92,6 +95,8 @@ public:
     const std::vector<CSystemButton*>& Buttons() const { return buttons_; }
 
 protected:
+    // Offsets of the window's extra pictures for the window at (x, y).
+    virtual void PlaceParts(int32_t x, int32_t y) { (void)x, (void)y; }
     // The layout keys of Place: "base pos sp" and "show area sp" for a 4:3
     // game, else "base pos" and "show area". A present show area replaces
     // the window's; true (with the point) when the base position is present.
@@ -111,3 +116,10 @@ protected:
 // the window; a picture that does not load leaves the indicator empty.
 void LoadIndicator(const ConfigSection* section, std::u16string_view pictureKey, std::u16string_view posKey,
                    UDIB& picture, Point& pos);
+
+// Puts a window's extra picture at the window position plus its own.
+inline void PlaceRelative(UDIB& picture, int32_t x, int32_t y, Point rel)
+{
+    picture.offsetX = x + rel.x;
+    picture.offsetY = y + rel.y;
+}

@@ -4,33 +4,37 @@
 #include "base/GraphicsUtil.h"
 #include "core/SystemParameter.h"
 
-namespace {
-
-void PlaceAt(UDIB& picture, int32_t x, int32_t y, Point rel)
+bool CMenuWindowBase::LoadBase(const ConfigSection* section)
 {
-    picture.offsetX = x + rel.x;
-    picture.offsetY = y + rel.y;
+    if (!LoadImageByName(ConfigValue(section, u"base").AsText(), image_)) return false;
+    buttonsFollow_ = ConfigValue(section, u"sync button pos").GetBool() ? 1 : 0;
+    ReadWindowKeys(section);
+    return true;
 }
 
-// "base pos"; (0, 0) when absent.
-void SetBasePosition(IWindowWithSystemButtons& window, const ConfigSection* section)
+void CMenuWindowBase::FinishLoad(const ConfigSection* section)
 {
-    const CFG::UValue& pos = ConfigValue(section, u"base pos");
     Point p;
-    pos.AsPoint(p);
-    window.SetPosition(p.x, p.y);
+    ConfigValue(section, u"base pos").AsPoint(p);
+    SetPosition(p.x, p.y);
+    ResetHover();
 }
 
-} // namespace
+void CMenuWindowBase::DrawIncremental(UDIB& main, UDIB& backup)
+{
+    if (IsVisible()) UpdateButtons(main, backup);
+}
 
-CGameMenu::CGameMenu() { hideWord_ = kHiddenFirst; }
+void CMenuWindowBase::Place(bool fourByThree)
+{
+    Point pos;
+    if (ReadPlacement(FindConfigSection(section_), fourByThree, pos)) SetPosition(pos.x, pos.y);
+}
 
 bool CGameMenu::Load(const std::u16string&)
 {
     const ConfigSection* section = FindConfigSection(kSection);
-    if (!LoadImageByName(ConfigValue(section, u"base").AsText(), image_)) return false;
-    buttonsFollow_ = ConfigValue(section, u"sync button pos").GetBool() ? 1 : 0;
-    ReadWindowKeys(section);
+    if (!LoadBase(section)) return false;
     date_.reset();
     if (section && section->HasKey(u"date")) {
         date_ = std::make_unique<DateDisplay>();
@@ -39,20 +43,15 @@ bool CGameMenu::Load(const std::u16string&)
     LoadIndicator(section, u"autoex icon", u"autoex pos", autoEx_, autoExPos_);
     LoadIndicator(section, u"cut-in icon", u"cut-in pos", cutIn_, cutInPos_);
     LoadIndicator(section, u"hold icon", u"hold pos", holdIcon_, holdPos_);
-    SetBasePosition(*this, section);
-    ResetHover();
+    FinishLoad(section);
     return true;
 }
 
-void CGameMenu::SetPosition(int32_t x, int32_t y)
+void CGameMenu::PlaceParts(int32_t x, int32_t y)
 {
-    IDIBObject::SetPosition(x, y);
-    image_.offsetX = x;
-    image_.offsetY = y;
-    PlaceAt(autoEx_, x, y, autoExPos_);
-    PlaceAt(cutIn_, x, y, cutInPos_);
-    PlaceAt(holdIcon_, x, y, holdPos_);
-    Refresh();
+    PlaceRelative(autoEx_, x, y, autoExPos_);
+    PlaceRelative(cutIn_, x, y, cutInPos_);
+    PlaceRelative(holdIcon_, x, y, holdPos_);
 }
 
 void CGameMenu::Draw(UDIB& target, int32_t x, int32_t y, DrawFlags)
@@ -69,39 +68,19 @@ void CGameMenu::Draw(UDIB& target, int32_t x, int32_t y, DrawFlags)
     if (date_) date_->Draw(target, x, y);
 }
 
-void CGameMenu::DrawIncremental(UDIB& main, UDIB& backup)
-{
-    if (IsVisible()) UpdateButtons(main, backup);
-}
-
-void CGameMenu::Place(bool fourByThree)
-{
-    Point pos;
-    if (ReadPlacement(FindConfigSection(kSection), fourByThree, pos)) SetPosition(pos.x, pos.y);
-}
-
-CInformationWindow::CInformationWindow() { hideWord_ = kHiddenFirst; }
-
 bool CInformationWindow::Load(const std::u16string&)
 {
     const ConfigSection* section = FindConfigSection(kSection);
-    if (!LoadImageByName(ConfigValue(section, u"base").AsText(), image_)) return false;
-    buttonsFollow_ = ConfigValue(section, u"sync button pos").GetBool() ? 1 : 0;
-    ReadWindowKeys(section);
+    if (!LoadBase(section)) return false;
     if (!date_.Load(section)) return false;
     LoadIndicator(section, u"hold icon", u"hold pos", holdIcon_, holdPos_);
-    SetBasePosition(*this, section);
-    ResetHover();
+    FinishLoad(section);
     return true;
 }
 
-void CInformationWindow::SetPosition(int32_t x, int32_t y)
+void CInformationWindow::PlaceParts(int32_t x, int32_t y)
 {
-    IDIBObject::SetPosition(x, y);
-    image_.offsetX = x;
-    image_.offsetY = y;
-    PlaceAt(holdIcon_, x, y, holdPos_);
-    Refresh();
+    PlaceRelative(holdIcon_, x, y, holdPos_);
 }
 
 void CInformationWindow::Draw(UDIB& target, int32_t x, int32_t y, DrawFlags)
@@ -114,15 +93,4 @@ void CInformationWindow::Draw(UDIB& target, int32_t x, int32_t y, DrawFlags)
     }
     if (buttonsFollow_) date_.Draw(target, x + image_.offsetX, y + image_.offsetY);
     else date_.Draw(target, x, y);
-}
-
-void CInformationWindow::DrawIncremental(UDIB& main, UDIB& backup)
-{
-    if (IsVisible()) UpdateButtons(main, backup);
-}
-
-void CInformationWindow::Place(bool fourByThree)
-{
-    Point pos;
-    if (ReadPlacement(FindConfigSection(kSection), fourByThree, pos)) SetPosition(pos.x, pos.y);
 }
