@@ -44,15 +44,19 @@ bool DecodePlanes(const GraphicsInfo& info, const uint8_t* stream, size_t size, 
     const size_t count = info.PixelCount();
     const size_t stride = info.DecodedPixelBytes();
     const int32_t planes = PlaneCount(info.format);
+    size_t reached = 0;   // samples of the longest plane
     for (int32_t plane = 0; plane < planes; ++plane) {
-        const size_t used = info.compression == 1 ? DecodePlaneRLE(stream, size, pixels + plane, count, stride)
-                                                  : DecodePlaneLZ(stream, size, pixels + plane, count, stride);
+        size_t decoded = 0;
+        const size_t used = info.compression == 1
+                                ? DecodePlaneRLE(stream, size, pixels + plane, count, stride, &decoded)
+                                : DecodePlaneLZ(stream, size, pixels + plane, count, stride, &decoded);
         if (used == 0) return false;
+        reached = std::max(reached, decoded);
         stream += used;
         size -= used;
     }
     if (info.format == 1)
-        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
+        for (size_t i = 0; i < reached; ++i) pixels[i * 4 + 3] = 255;
     return true;
 }
 
@@ -353,7 +357,7 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
     PatchU32(out, start + 1, uint32_t(out.size() - start));
 }
 
-size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride)
+size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride, size_t* decoded)
 {
     if (size < 4) return 0;
     const uint32_t length = ReadU32(stream);
@@ -374,10 +378,11 @@ size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t c
             for (size_t i = 0; i < size_t(257 - control) && written < count; ++i) out[written++ * stride] = value;
         }
     }
+    if (decoded) *decoded = written;
     return size_t(length) + 4;
 }
 
-size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride)
+size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride, size_t* decoded)
 {
     if (size < 5) return 0;
     const uint8_t escape = stream[0];
@@ -408,6 +413,7 @@ size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t co
     }
     // Integrate: a running sum of the deltas (modulo 256).
     for (size_t i = 1; i < written; ++i) out[i * stride] = uint8_t(out[i * stride] + out[(i - 1) * stride]);
+    if (decoded) *decoded = written;
     return length;
 }
 
