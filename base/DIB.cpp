@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/DIBInternal.h"
+#include "base/Log.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,9 +16,6 @@
 
 namespace {
 
-// The largest pixel store an image may have; sizes are computed in 64 bits
-// and anything above this fails to create instead of wrapping.
-constexpr uint64_t kMaxImageBytes = 0x7FFFFF00u;
 // Spare bytes after the pixels so that vector loops may read whole rows.
 constexpr size_t kSpareBytes = 19;
 
@@ -54,6 +52,21 @@ struct ThreadScratch {
 thread_local ThreadScratch t_scratch;
 
 } // namespace
+
+ImageLimits& GetImageLimits()
+{
+    static ImageLimits limits;
+    return limits;
+}
+
+bool PictureSizeAllowed(int64_t width, int64_t height, uint64_t bytes, std::u16string_view what)
+{
+    const ImageLimits& limits = GetImageLimits();
+    if (width >= 0 && height >= 0 && uint64_t(width) * uint64_t(height) <= limits.maxPixels && bytes <= kMaxPictureBytes)
+        return true;
+    LogWrite(1, u"%s : 画像が大きすぎます : %d x %d\n", std::u16string(what), int32_t(width), int32_t(height));
+    return false;
+}
 
 int32_t GetMMXFlag() { return g_mmxFlag.load(std::memory_order_relaxed); }
 void SetMMXFlag(int32_t flag) { g_mmxFlag.store(flag, std::memory_order_relaxed); }
@@ -209,11 +222,12 @@ void UDIB::Release()
     clip = Rect{};
 }
 
-bool UDIB::ReservePixels(size_t bytes)
+bool UDIB::GrowStore(size_t bytes, bool zeroed)
 {
     if (capacity >= bytes && (pixels || bytes == 0)) return true;
     FreeStore();
-    void* raw = bytes > kMaxImageBytes ? nullptr : std::malloc(bytes + kSpareBytes + 15);
+    const size_t total = bytes + kSpareBytes + 15;
+    void* raw = bytes > kMaxPictureBytes ? nullptr : zeroed ? std::calloc(total, 1) : std::malloc(total);
     if (!raw) {
         Release();
         return false;
@@ -221,6 +235,15 @@ bool UDIB::ReservePixels(size_t bytes)
     rawBlock_ = raw;
     pixels = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t(15));
     capacity = bytes;
+    return true;
+}
+
+bool UDIB::ReservePixels(size_t bytes) { return GrowStore(bytes, false); }
+
+bool UDIB::ReserveClearedPixels(size_t bytes)
+{
+    if (capacity < bytes || (!pixels && bytes != 0)) return GrowStore(bytes, true);
+    if (bytes) std::memset(pixels, 0, bytes);
     return true;
 }
 
@@ -232,7 +255,8 @@ bool UDIB::Create(int32_t width, int32_t height, int32_t bytesPerPixel)
     }
     const uint64_t rowBytes = (uint64_t(width) * uint64_t(bytesPerPixel) + 3) & ~uint64_t(3);
     const uint64_t size = uint64_t(height) * rowBytes;
-    if (size > kMaxImageBytes || (capacity < size && !ReservePixels(size_t(size)))) {
+    if (!PictureSizeAllowed(width, height, size, u"UDIB::Create") ||
+        (capacity < size && !ReservePixels(size_t(size)))) {
         Release();
         return false;
     }

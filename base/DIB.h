@@ -78,6 +78,21 @@ enum DIBBlendMode : int32_t {
 int32_t GetMMXFlag();
 void SetMMXFlag(int32_t flag);
 
+// How large a picture may be, whatever a file, the configuration or a script
+// declares: sizes are checked against these before anything is allocated, so
+// a hostile or damaged file cannot exhaust memory. Process-wide; set before
+// any thread loads images (tests change it and put the defaults back).
+struct ImageLimits {
+    uint64_t maxPixels = uint64_t(16384) * 16384;       // one picture's width x height
+    uint64_t maxCompositionBytes = uint64_t(1) << 30;   // the decoded layers of one composition
+};
+ImageLimits& GetImageLimits();
+// No pixel store is larger than this, whatever the limits are set to.
+constexpr uint64_t kMaxPictureBytes = uint64_t(1) << 30;
+// Whether a width x height picture of that many bytes of pixels is within the
+// limits. A refusal is logged, naming what asked for the picture.
+bool PictureSizeAllowed(int64_t width, int64_t height, uint64_t bytes, std::u16string_view what);
+
 class UDIB {
 public:
     UDIB();
@@ -102,6 +117,9 @@ public:
     bool CreateMask(int32_t width, int32_t height);
     // Grows the store to at least this many bytes (old content not kept).
     bool ReservePixels(size_t bytes);
+    // The same, with the first bytes zero afterwards: a new store comes zeroed
+    // from the system (its pages untouched until written), a kept one is cleared.
+    bool ReserveClearedPixels(size_t bytes);
     // 256-entry palette (allocated when missing), cleared, then min(count, 256)
     // entries copied (none when entries is null).
     bool SetPalette(uint32_t count, const uint32_t* entries);
@@ -212,6 +230,8 @@ public:
 
 private:
     void FreeStore();
+    // Grows the store to at least bytes (zeroed by the system when asked).
+    bool GrowStore(size_t bytes, bool zeroed);
     bool DrawAt(int32_t mode, int64_t x, int64_t y, const UDIB& source, const DIBRect* sourceRect, uint32_t tint);
     void* rawBlock_ = nullptr;   // the allocation behind pixels
 };

@@ -53,12 +53,13 @@ void UnionBox(DIBRect& into, const DIBRect& box)
 
 bool BitSet(const uint8_t* row, uint32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
-// Whether the text from an index holds only markup (escapes and tags), so
-// that no further character is drawn.
-bool OnlyMarkupFrom(const std::u16string& text, size_t i)
+// Whether the text from an index ends the text without another line: only
+// markup follows (escapes and tags) and none of it is a new line.
+bool NoFurtherLineFrom(const std::u16string& text, size_t i)
 {
     while (i < text.size()) {
         if (text[i] == u'\\') {
+            if (i + 1 < text.size() && text[i + 1] == u'n') return false;
             i += i + 1 < text.size() ? 2 : 1;
         } else if (text[i] == u'<') {
             const size_t end = text.find(u'>', i + 1);
@@ -358,8 +359,9 @@ int32_t UDIBText::MeasureHeight(const std::u16string* textIn) const
             continue;
         }
         col += s;
-        // The last drawn character breaks no line, even with markup after it.
-        if (!OnlyMarkupFrom(text, i + 1) && LineIsFull(col, text[i + 1])) {
+        // A full last line adds no empty line, even with markup after it; a
+        // new line after it still breaks the full line first, as drawn.
+        if (!NoFurtherLineFrom(text, i + 1) && LineIsFull(col, text[i + 1])) {
             sum += s * linePitch;
             col = 0;
         }

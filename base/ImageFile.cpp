@@ -1,5 +1,6 @@
 #include "base/ImageFile.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/ImageFormat.h"
@@ -43,7 +44,8 @@ bool LoadBmp(UDIB& image, const uint8_t* data, size_t size)
     BmpInfo info;
     if (!ParseBmpHeader(data, size, info)) return Fail(image);
     const size_t bytes = info.DecodedBytes();
-    if (bytes > 0xFFFFFFFFu || !image.ReservePixels(bytes)) return Fail(image);
+    if (!PictureSizeAllowed(info.width, info.height, bytes, u"UDIB::LoadFromMemory") || !image.ReservePixels(bytes))
+        return Fail(image);
     const bool eightBit = info.bitCount == 8;
     ResetForLoad(image, info.width, info.height, eightBit ? 8 : 32, uint32_t(bytes));
     image.blendMode = info.bitCount == 32 ? kBlendAlpha : kBlendCopy;
@@ -53,11 +55,31 @@ bool LoadBmp(UDIB& image, const uint8_t* data, size_t size)
     return true;
 }
 
-bool LoadSingle(UDIB& image, const uint8_t* data, size_t size)
+// What one load may still take: layers in all, and the decoded bytes of the
+// layers of the outermost composition.
+struct LoadBudget {
+    int32_t layers = kMaxCompositionLayers;
+    uint64_t layerBytes = 0;
+};
+
+bool LoadSingle(UDIB& image, const uint8_t* data, size_t size, bool layer, LoadBudget& budget)
 {
     GraphicsInfo info;
     if (ReadGraphicsData(data, size, &info, nullptr, 0, nullptr) != kGraphicsOk) return Fail(image);
-    if (!image.ReservePixels(info.decodedBytes)) return Fail(image);
+    if (!PictureSizeAllowed(info.width, info.height, info.decodedBytes, u"UDIB::LoadGraphicsData")) return Fail(image);
+    if (layer) {
+        if (info.decodedBytes > budget.layerBytes) {
+            LogWrite(1, u"UDIB::LoadGraphicsData : 合成画像のレイヤーが大きすぎます : %d x %d\n", int32_t(info.width),
+                     int32_t(info.height));
+            return Fail(image);
+        }
+        budget.layerBytes -= info.decodedBytes;
+    }
+    // Raw data writes every byte; planes may stop short, and what they leave
+    // must not be whatever the store held before.
+    const bool cleared = info.compression != 0;
+    if (!(cleared ? image.ReserveClearedPixels(info.decodedBytes) : image.ReservePixels(info.decodedBytes)))
+        return Fail(image);
     const bool eightBit = info.format == 2;
     ResetForLoad(image, info.width, info.height, eightBit ? 8 : 32, info.decodedBytes);
     const uint32_t cells = info.cellCount ? info.cellCount : 1;
@@ -76,24 +98,30 @@ bool LoadSingle(UDIB& image, const uint8_t* data, size_t size)
     return true;
 }
 
-bool LoadLayered(UDIB& image, const uint8_t* data, size_t size, int32_t depth, int32_t& budget);
+bool LoadLayered(UDIB& image, const uint8_t* data, size_t size, int32_t depth, LoadBudget& budget);
 
-bool LoadAny(UDIB& image, const uint8_t* data, size_t size, int32_t depth, int32_t& budget)
+bool LoadAny(UDIB& image, const uint8_t* data, size_t size, int32_t depth, LoadBudget& budget)
 {
     if (IsComposition(data, size)) return LoadLayered(image, data, size, depth, budget);
-    return LoadSingle(image, data, size);
+    return LoadSingle(image, data, size, depth > 0, budget);
 }
 
-bool LoadLayered(UDIB& image, const uint8_t* data, size_t size, int32_t depth, int32_t& budget)
+bool LoadLayered(UDIB& image, const uint8_t* data, size_t size, int32_t depth, LoadBudget& budget)
 {
     CompositionInfo info;
     if (depth >= kMaxCompositionDepth || !ParseCompositionHeader(data, size, info)) return Fail(image);
+    // A composition holds no pixels of its own, but whoever draws it whole
+    // makes a picture of its size.
+    if (!PictureSizeAllowed(std::max<int32_t>(info.width, 0), std::max<int32_t>(info.height, 0), 0,
+                            u"UDIB::LoadGraphicsData"))
+        return Fail(image);
+    if (depth == 0) budget.layerBytes = GetImageLimits().maxCompositionBytes;
     image.Release();
     ResetForLoad(image, info.width, info.height, 32, 0);
     if (!image.SetSubImageCount(info.layerCount)) return Fail(image);
     size_t start = kCompositionHeaderSize;
     for (uint32_t i = 0; i < info.layerCount; ++i) {
-        if (--budget < 0 || start >= size) return Fail(image);
+        if (--budget.layers < 0 || start >= size) return Fail(image);
         if (!LoadAny(image.SubImage(i), data + start, size - start, depth + 1, budget)) return Fail(image);
         if (i + 1 < info.layerCount && !NextLayerStart(data, size, start, start)) return Fail(image);
     }
@@ -111,7 +139,7 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 
 bool UDIB::LoadGraphicsData(const uint8_t* data, size_t size)
 {
-    int32_t budget = kMaxCompositionLayers;
+    LoadBudget budget;
     return LoadAny(*this, data, size, 0, budget);
 }
 

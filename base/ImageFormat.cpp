@@ -5,6 +5,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -33,26 +39,274 @@ bool Fits(size_t size, uint64_t offset, uint64_t length) { return offset <= size
 constexpr char kGraphicsMagic[] = "VKS-Graphics";
 constexpr char kCompositionMagic[] = "VKS-Composition"; // 15 characters and the zero: 16 bytes
 
-// ---- plane helpers shared by the decoders of formats 0, 1 and 2
+// ---- plane decoders
+//
+// A plane is decoded into a contiguous run of samples (literal runs and
+// non-overlapping copies as block copies, every bound checked once per packet
+// or token), then put into the pixels: LZ deltas are integrated in place and
+// the planes of one image are interleaved sixteen pixels at a time.
 
 int32_t PlaneCount(uint8_t format) { return format == 0 ? 4 : format == 1 ? 3 : 1; }
 
-// Decodes the compressed planes of one image into pixels (stride = decoded
-// bytes per pixel); false when a stream does not fit the data block.
+// At most how many samples a stream of this many bytes can give: a run-length
+// packet of two bytes gives up to 128, an LZ copy of three bytes up to 255.
+size_t MostSamplesRLE(size_t streamBytes) { return streamBytes / 2 * 128 + 128; }
+size_t MostSamplesLZ(size_t streamBytes) { return streamBytes / 3 * 255 + 255; }
+
+// Run-length packets into out[0, count); 0 when the stream does not fit.
+size_t RunsToSamples(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t& written)
+{
+    written = 0;
+    if (size < 4) return 0;
+    const uint32_t length = ReadU32(stream);
+    if (length > size - 4) return 0;
+    const uint8_t* p = stream + 4;
+    const uint8_t* end = p + length;
+    while (p < end) {
+        const uint8_t control = *p++;
+        // Short packets (most of them in a photo) move sixteen bytes at once
+        // where the stream and the room allow; the bytes past the packet are
+        // rewritten by the next ones or lie past what was decoded.
+        const bool roomy = count - written >= 16;
+        if (control < 0x80) {
+            const size_t n = size_t(control) + 1;
+            if (size_t(end - p) < n) return 0;
+            if (n <= 16 && roomy && end - p >= 16) {
+                std::memcpy(out + written, p, 16);
+                written += n;
+            } else {
+                const size_t k = std::min(n, count - written);
+                std::memcpy(out + written, p, k);
+                written += k;
+            }
+            p += n;
+        } else {
+            if (p == end) return 0;
+            const size_t n = size_t(257 - control);
+            if (n <= 16 && roomy) {
+                std::memset(out + written, *p++, 16);
+                written += n;
+            } else {
+                const size_t k = std::min(n, count - written);
+                std::memset(out + written, *p++, k);
+                written += k;
+            }
+        }
+    }
+    return size_t(length) + 4;
+}
+
+// LZ tokens into out[0, count) as deltas (not yet integrated); 0 when the
+// stream does not fit or a copy starts before the plane.
+size_t TokensToDeltas(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t& written)
+{
+    written = 0;
+    if (size < 5) return 0;
+    const uint8_t escape = stream[0];
+    const uint32_t length = ReadU32(stream + 1);
+    if (length < 5 || length > size) return 0;
+    const uint8_t* p = stream + 5;
+    const uint8_t* end = stream + length;
+    while (p < end) {
+        // Every byte up to the next escape is a literal; a single one (the
+        // common case between matches) is taken without a search.
+        if (*p != escape) {
+            const uint8_t* literalsEnd = p + 1;
+            if (literalsEnd != end && *literalsEnd != escape) {
+                const void* next = std::memchr(literalsEnd, escape, size_t(end - literalsEnd));
+                literalsEnd = next ? static_cast<const uint8_t*>(next) : end;
+            }
+            const size_t literals = std::min(size_t(literalsEnd - p), count - written);
+            std::memcpy(out + written, p, literals);
+            written += literals;
+            p = literalsEnd;
+            if (p == end) break;
+        }
+        if (++p == end) return 0;
+        const uint8_t d = *p++;
+        if (d == escape) {
+            if (written < count) out[written++] = escape;
+            continue;
+        }
+        if (p == end) return 0;
+        const size_t n = *p++;
+        const size_t distance = d > escape ? size_t(d) - 1 : d;
+        if (distance == 0 || distance > written) return 0;
+        const size_t k = std::min(n, count - written);
+        uint8_t* dst = out + written;
+        if (distance >= k) {
+            std::memcpy(dst, dst - distance, k);
+        } else if (distance == 1) {
+            std::memset(dst, dst[-1], k);
+        } else {
+            // An overlapping copy repeats the last distance samples: copy them
+            // once, then double what is done (always a whole number of periods).
+            std::memcpy(dst, dst - distance, distance);
+            for (size_t done = distance; done < k; done += std::min(done, k - done))
+                std::memcpy(dst + done, dst, std::min(done, k - done));
+        }
+        written += k;
+    }
+    return length;
+}
+
+// The running sum of the deltas (modulo 256), in place.
+void Integrate(uint8_t* p, size_t n)
+{
+    size_t i = 0;
+    uint8_t sum = 0;
+#if defined(__SSE2__)
+    __m128i carry = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi8(x, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), x);
+        // The last sum in every byte, for the next sixteen.
+        const __m128i high = _mm_unpackhi_epi8(x, x);
+        carry = _mm_shuffle_epi32(_mm_unpackhi_epi16(high, high), 0xFF);
+    }
+    if (i) sum = p[i - 1];
+#endif
+    for (; i < n; ++i) p[i] = sum = uint8_t(sum + p[i]);
+}
+
+// One plane's samples into every stride-th byte of out.
+void Scatter(const uint8_t* samples, size_t n, uint8_t* out, size_t stride)
+{
+    for (size_t i = 0; i < n; ++i) out[i * stride] = samples[i];
+}
+
+// Work space for the contiguous planes of one image, per thread. Kept
+// between decodes up to kKeptBytes, so that decoding picture after picture
+// does not allocate; larger needs get their own block for the one decode.
+class PlaneSpace {
+public:
+    uint8_t* Get(size_t bytes)
+    {
+        constexpr size_t kKeptBytes = size_t(16) << 20;
+        thread_local std::unique_ptr<uint8_t[]> kept;
+        thread_local size_t keptBytes = 0;
+        if (bytes > kKeptBytes) {
+            own_.reset(new (std::nothrow) uint8_t[bytes]);
+            return own_.get();
+        }
+        if (keptBytes < bytes) {
+            kept.reset(new (std::nothrow) uint8_t[bytes]);
+            keptBytes = kept ? bytes : 0;
+        }
+        return kept.get();
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> own_;
+};
+
+// A plane decoded into samples (room for at least min(count, the stream's
+// most samples)); the stream bytes used, 0 on failure.
+size_t DecodeSamples(uint8_t compression, const uint8_t* stream, size_t size, uint8_t* samples, size_t count,
+                     size_t& written)
+{
+    if (compression == 1) return RunsToSamples(stream, size, samples, count, written);
+    const size_t used = TokensToDeltas(stream, size, samples, count, written);
+    if (used) Integrate(samples, written);
+    return used;
+}
+
+// The most samples a plane stream at the front of size bytes can give, from
+// its length field (0 when it has none), and the stream's length.
+size_t PlaneRoom(uint8_t compression, const uint8_t* stream, size_t size, size_t count, size_t& length)
+{
+    length = 0;
+    if (compression == 1) {
+        if (size < 4) return 0;
+        length = std::min<size_t>(size_t(ReadU32(stream)) + 4, size);
+        return std::min(count, MostSamplesRLE(length));
+    }
+    if (size < 5) return 0;
+    length = std::min<size_t>(std::max<size_t>(ReadU32(stream + 1), 5), size);
+    return std::min(count, MostSamplesLZ(length));
+}
+
+// Four planes of n samples (the fourth null: alpha 255) into n B, G, R, A pixels.
+void Interleave(const uint8_t* const planes[4], size_t n, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(char(0xFF));
+    for (; i + 16 <= n; i += 16) {
+        auto load = [&](const uint8_t* plane) {
+            return plane ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + i)) : opaque;
+        };
+        const __m128i b = load(planes[0]), g = load(planes[1]), r = load(planes[2]), a = load(planes[3]);
+        const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+        const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
+        __m128i* dst = reinterpret_cast<__m128i*>(out + i * 4);
+        _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(bgLow, raLow));
+        _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(bgLow, raLow));
+        _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+        _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i * 4 + 0] = planes[0][i];
+        out[i * 4 + 1] = planes[1][i];
+        out[i * 4 + 2] = planes[2][i];
+        out[i * 4 + 3] = planes[3] ? planes[3][i] : 255;
+    }
+}
+
+// Decodes the compressed planes of one image into pixels; false when a
+// stream does not fit the data block (the pixels are then not written).
+// Bytes of planes that stop short stay as they were; a 24-bit picture gets
+// alpha 255 as far as its longest plane reached.
 bool DecodePlanes(const GraphicsInfo& info, const uint8_t* stream, size_t size, uint8_t* pixels)
 {
     const size_t count = info.PixelCount();
-    const size_t stride = info.DecodedPixelBytes();
+    // Room for every plane, from the streams' own lengths, so that a small
+    // file declaring a huge picture takes little space.
     const int32_t planes = PlaneCount(info.format);
-    for (int32_t plane = 0; plane < planes; ++plane) {
-        const size_t used = info.compression == 1 ? DecodePlaneRLE(stream, size, pixels + plane, count, stride)
-                                                  : DecodePlaneLZ(stream, size, pixels + plane, count, stride);
+    size_t room[4] = {0, 0, 0, 0}, total = 0;
+    {
+        const uint8_t* s = stream;
+        size_t left = size;
+        for (int32_t k = 0; k < planes; ++k) {
+            size_t length = 0;
+            room[k] = PlaneRoom(info.compression, s, left, count, length);
+            total += room[k];
+            s += length;
+            left -= length;
+        }
+    }
+    PlaneSpace space;
+    uint8_t* work = space.Get(std::max<size_t>(total, 1));
+    if (!work) return false;
+    const uint8_t* plane[4] = {nullptr, nullptr, nullptr, nullptr};
+    size_t written[4] = {0, 0, 0, 0};
+    uint8_t* at = work;
+    for (int32_t k = 0; k < planes; ++k) {
+        const size_t used = DecodeSamples(info.compression, stream, size, at, room[k], written[k]);
         if (used == 0) return false;
+        plane[k] = at;
+        at += room[k];
         stream += used;
         size -= used;
     }
+    // All planes together as far as the shortest goes, then each on its own.
+    const size_t common = *std::min_element(written, written + planes);
+    const size_t reached = *std::max_element(written, written + planes);
+    if (info.format != 2) Interleave(plane, common, pixels);
+    if (info.format == 2) {
+        if (written[0]) std::memcpy(pixels, plane[0], written[0]);
+        return true;
+    }
+    for (int32_t k = 0; k < planes; ++k)
+        Scatter(plane[k] + common, written[k] - common, pixels + common * 4 + size_t(k), 4);
     if (info.format == 1)
-        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
+        for (size_t i = common; i < reached; ++i) pixels[i * 4 + 3] = 255;
     return true;
 }
 
@@ -353,62 +607,34 @@ void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vec
     PatchU32(out, start + 1, uint32_t(out.size() - start));
 }
 
-size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride)
+namespace {
+
+// One plane decoded into work space, then put into every stride-th byte of out.
+size_t DecodePlane(uint8_t compression, const uint8_t* stream, size_t size, uint8_t* out, size_t count,
+                   size_t stride, size_t* decoded)
 {
-    if (size < 4) return 0;
-    const uint32_t length = ReadU32(stream);
-    if (length > size - 4) return 0;
-    const uint8_t* p = stream + 4;
-    const uint8_t* end = p + length;
-    size_t written = 0;
-    while (p < end) {
-        const uint8_t control = *p++;
-        if (control < 0x80) {
-            const size_t n = size_t(control) + 1;
-            if (size_t(end - p) < n) return 0;
-            for (size_t i = 0; i < n && written < count; ++i) out[written++ * stride] = p[i];
-            p += n;
-        } else {
-            if (p == end) return 0;
-            const uint8_t value = *p++;
-            for (size_t i = 0; i < size_t(257 - control) && written < count; ++i) out[written++ * stride] = value;
-        }
-    }
-    return size_t(length) + 4;
+    size_t written = 0, length = 0;
+    const size_t room = PlaneRoom(compression, stream, size, count, length);
+    PlaneSpace space;
+    uint8_t* samples = space.Get(std::max<size_t>(room, 1));
+    if (!samples) return 0;
+    const size_t used = DecodeSamples(compression, stream, size, samples, room, written);
+    if (used && written && stride == 1) std::memcpy(out, samples, written);
+    else if (used) Scatter(samples, written, out, stride);
+    if (used && decoded) *decoded = written;
+    return used;
 }
 
-size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride)
+} // namespace
+
+size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride, size_t* decoded)
 {
-    if (size < 5) return 0;
-    const uint8_t escape = stream[0];
-    const uint32_t length = ReadU32(stream + 1);
-    if (length < 5 || length > size) return 0;
-    const uint8_t* p = stream + 5;
-    const uint8_t* end = stream + length;
-    size_t written = 0;
-    while (p < end) {
-        const uint8_t b = *p++;
-        if (b != escape) {
-            if (written < count) out[written++ * stride] = b;
-            continue;
-        }
-        if (p == end) return 0;
-        const uint8_t d = *p++;
-        if (d == escape) {
-            if (written < count) out[written++ * stride] = escape;
-            continue;
-        }
-        if (p == end) return 0;
-        const size_t n = *p++;
-        const size_t distance = d > escape ? size_t(d) - 1 : d;
-        // A copy must start inside what is already decoded.
-        if (distance == 0 || distance > written) return 0;
-        // Byte by byte, so a copy may overlap what it produces.
-        for (size_t i = 0; i < n && written < count; ++i, ++written) out[written * stride] = out[(written - distance) * stride];
-    }
-    // Integrate: a running sum of the deltas (modulo 256).
-    for (size_t i = 1; i < written; ++i) out[i * stride] = uint8_t(out[i * stride] + out[(i - 1) * stride]);
-    return length;
+    return DecodePlane(1, stream, size, out, count, stride, decoded);
+}
+
+size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride, size_t* decoded)
+{
+    return DecodePlane(2, stream, size, out, count, stride, decoded);
 }
 
 // ---------------------------------------------------------------- VKS-Graphics: writer

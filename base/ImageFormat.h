@@ -91,17 +91,24 @@ int32_t ParseGraphicsHeader(const uint8_t* data, size_t size, GraphicsInfo& info
 // Parses the header (info may be null) and, when pixels is not null, decodes
 // the image into it (pixelBytes must hold the decoded size) and copies the
 // palette into palette (256 entries) when the file has one and palette is not null.
+// Compressed planes may decode fewer samples than the picture has: the bytes
+// they leave are not written (the caller clears them first), and a 24-bit
+// picture gets alpha 255 only as far as its planes reached, so a small file
+// declaring a huge picture touches little memory.
 int32_t ReadGraphicsData(const uint8_t* data, size_t size, GraphicsInfo* info, uint8_t* pixels, size_t pixelBytes,
                          uint32_t* palette);
 
 // Plane streams. A plane is every stride-th byte of samples, count of them.
 // The encoders append one stream; the decoders read one stream from at most
-// size bytes, write at most count samples and return the bytes consumed, or 0
-// when the stream is truncated or holds an impossible copy.
+// size bytes, write at most count samples (the first ones; decoded, when not
+// null, receives how many) and return the bytes consumed, or 0 when the
+// stream is truncated or holds an impossible copy.
 void EncodePlaneRLE(const uint8_t* samples, size_t count, size_t stride, std::vector<uint8_t>& out);
 void EncodePlaneLZ(const uint8_t* samples, size_t count, size_t stride, std::vector<uint8_t>& out);
-size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride);
-size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride);
+size_t DecodePlaneRLE(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride,
+                      size_t* decoded = nullptr);
+size_t DecodePlaneLZ(const uint8_t* stream, size_t size, uint8_t* out, size_t count, size_t stride,
+                     size_t* decoded = nullptr);
 
 struct GraphicsImageParams {
     int32_t width = 0;

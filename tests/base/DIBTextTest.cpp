@@ -175,12 +175,63 @@ TEST_F(DIBTextTest, HeightFollowsMarkupAndWrapping)
         {u"\\s" + std::u16string(14, u'A'), 15},   // 14 x 0.75 = 10.5: full, nothing follows
         {u"<color FF0000>A</color>" + ten, 40},
         {u"<color FF0000>" + ten + u"</color>", 20},   // markup after a full last line adds none
-        {ten + u"\\n", 40},                           // only the new line's own
+        {ten + u"\\n", 60},                           // the full line breaks, then the new line
         {ten + u"</color>A", 40},
     };
     for (const Case& c : cases) EXPECT_EQ(text.MeasureHeight(&c.text), c.height) << Utf8FromWide(c.text);
     text.SetTextAndValue(0, ten + u"A");
     EXPECT_EQ(text.MeasureHeight(nullptr), 40);
+}
+
+// The measured height is where the reveal leaves the pen plus one line at the
+// final scale; only a full last line with nothing but markup after it (no new
+// line) measures one line less than the break the reveal makes after it.
+TEST_F(DIBTextTest, HeightMatchesWhereTheRevealEnds)
+{
+    AddProhibitedCharacters(u"B");
+    const std::u16string ten(10, u'A');
+    struct Case {
+        uint32_t perLine;
+        std::u16string text;
+        int32_t undrawnBreak;   // the full last line's break the height leaves out
+    } cases[] = {
+        {10, ten, 0},
+        {10, ten + u"\\n", 0},
+        {10, ten + u"\\n\\n", 0},
+        {10, ten + u"\\nA", 0},
+        {10, ten + ten + u"\\n", 0},
+        {10, ten + u"</color>\\n", 0},
+        {10, ten + u"\\n<color FF0000>", 0},
+        {10, ten + u"\\b\\n", 0},
+        {10, ten + u"B", 0},
+        {10, ten + u"B\\n", 0},
+        {10, ten + u"A\\n", 0},
+        {10, u"\\b" + std::u16string(7, u'A') + u"\\n", 0},
+        {10, u"\\s" + std::u16string(14, u'A') + u"\\n", 0},
+        {10, u"\\n", 0},
+        {10, u"A\\n", 0},
+        {10, u"<color FF0000>", 0},
+        {10, ten + u"<color FF0000>", 20},
+        {10, ten + u"\\b", 20},
+        {10, ten + u"B</color>", 20},
+        {10, u"\\b" + std::u16string(7, u'A') + u"\\m", 30},
+        {1, u"A\\n", 0},
+        {1, u"AB", 0},
+        {1, u"AAA\\n\\n", 0},
+        {1, u"\\bA\\n", 0},
+        {1, u"AA<color FF0000>", 20},
+        {2, u"\\sAAA\\n", 0},
+        {2, u"\\sAAA", 0},
+        {2, u"\\sAAA</color>", 15},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(text.Init(&holder, 16, 320, 120, c.perLine, 20));
+        text.SetTextAndValue(0, c.text);
+        text.DrawAll();
+        const int32_t revealed = int32_t(std::floor(text.penY + 20 * text.scale));
+        EXPECT_EQ(text.MeasureHeight(&c.text), revealed - c.undrawnBreak)
+            << c.perLine << " a line: " << Utf8FromWide(c.text);
+    }
 }
 
 TEST_F(DIBTextTest, TypewriterWrapsWithTheProhibitedCharacterHanging)

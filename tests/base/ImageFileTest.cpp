@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DIBTestSupport.h"
@@ -8,6 +10,7 @@
 #include "base/ImageFile.h"
 #include "base/ImageFormat.h"
 #include "platform/FileSystem.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -227,4 +230,143 @@ TEST(ImageFileBmp, SaveAndLoadBack)
     EXPECT_FALSE(SaveImageBMP(dir / u"none", UDIB()));
     EXPECT_FALSE(back.LoadFile(dir / u"none.bmp"));
     EXPECT_FALSE(back.HasPixels());
+}
+
+namespace {
+
+// Restores the default image limits after each case.
+class ImageLimitsTest : public ::testing::Test {
+protected:
+    void TearDown() override { GetImageLimits() = ImageLimits{}; }
+    LogCapture log;
+};
+
+// A picture with empty run-length planes: only the header says how large it is.
+Bytes EmptyPlanes(int32_t width, int32_t height, int32_t format)
+{
+    const int32_t planes = format == 0 ? 4 : format == 1 ? 3 : 1;
+    ByteBuilder data;
+    for (int32_t i = 0; i < planes; ++i) data.u32(0);
+    return GraphicsFixture(width, height, format, 1, 0, data.take()).Build();
+}
+
+Bytes Composition(int32_t width, int32_t height, const std::vector<Bytes>& layers)
+{
+    ByteBuilder b;
+    b.bytes(CompositionHeader(uint32_t(layers.size()), width, height));
+    for (const Bytes& layer : layers) b.bytes(layer);
+    return b.take();
+}
+
+// The most memory the process has held so far (Linux), 0 when unknown.
+uint64_t PeakResidentBytes()
+{
+    const Bytes status = ReadBytes(u"/proc/self/status");
+    const std::string text(status.begin(), status.end());
+    const size_t at = text.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + 6, nullptr, 10) * 1024;
+}
+
+} // namespace
+
+TEST_F(ImageLimitsTest, HostileDeclaredSizesAreRefusedBeforeAllocating)
+{
+    const Bytes rgb = EmptyPlanes(32767, 16383, 1);
+    ASSERT_EQ(rgb.size(), 76u);
+    const Bytes two = Composition(32767, 16383, {rgb, rgb});
+    ASSERT_EQ(two.size(), 184u);
+    std::vector<Bytes> fifty(50, EmptyPlanes(32767, 16383, 0));
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"24-bit picture", rgb},
+        {"composition of two", two},
+        {"fifty 32-bit layers", Composition(800, 600, fifty)},
+    };
+    const uint64_t peak = PeakResidentBytes();
+    for (const Case& c : cases) {
+        UDIB image;
+        EXPECT_FALSE(Load(image, c.file)) << c.what;
+        EXPECT_EQ(image.capacity, 0u) << c.what;
+        EXPECT_FALSE(image.HasSubImageArray()) << c.what;
+    }
+    EXPECT_EQ(log.Count(u"画像が大きすぎます"), 3u);
+    EXPECT_LT(PeakResidentBytes(), peak + (64u << 20));
+}
+
+TEST_F(ImageLimitsTest, PlanesThatStopShortTouchOnlyWhatTheyDecode)
+{
+    // At the default limit a 76-byte file may still declare a 1 GiB picture:
+    // it loads, but the undecoded pixels are neither written nor made opaque.
+    const uint64_t peak = PeakResidentBytes();
+    {
+        UDIB image;
+        ASSERT_TRUE(Load(image, EmptyPlanes(16384, 16384, 1)));
+        EXPECT_EQ(image.ImageSize(), uint32_t(1) << 30);
+        EXPECT_EQ(dibtest::Px(image, 0, 0), 0u);
+        EXPECT_EQ(dibtest::Px(image, 16383, 16383), 0u);
+        // A second layer of that size is over the composition's total.
+        const Bytes big = EmptyPlanes(16384, 16384, 0);
+        EXPECT_FALSE(Load(image, Composition(16384, 16384, {big, big})));
+        EXPECT_EQ(log.Count(u"合成画像のレイヤーが大きすぎます"), 1u);
+    }
+    EXPECT_LT(PeakResidentBytes(), peak + (64u << 20));
+
+    // Planes of two samples in a 4 x 1 picture: alpha 255 as far as they
+    // reach, the rest zero, also where the store held an opaque picture.
+    const Bytes rle = ByteBuilder().u32(3).u8(1).u8(0x10).u8(0x11).take();
+    Bytes planes;
+    for (int i = 0; i < 3; ++i) planes.insert(planes.end(), rle.begin(), rle.end());
+    const Bytes shortFile = GraphicsFixture(4, 1, 1, 1, 0, planes).Build();
+    UDIB image;
+    ASSERT_TRUE(Load(image, GraphicsFixture(4, 1, 1, 0, 0, Bytes(12, 0x77)).Build()));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(Load(image, shortFile));
+        EXPECT_EQ(dibtest::Pixels(image), (std::vector<uint32_t>{0xFF101010, 0xFF111111, 0, 0})) << pass;
+        image.Release();
+    }
+}
+
+TEST_F(ImageLimitsTest, APictureAtTheLimitLoadsOneMoreRowIsRefused)
+{
+    GetImageLimits().maxPixels = 64 * 32;
+    UDIB image;
+    EXPECT_TRUE(Load(image, GraphicsFixture(64, 32, 0, 0, 0, Bytes(64 * 32 * 4, 1)).Build()));
+    EXPECT_TRUE(Load(image, EmptyPlanes(64, 32, 1)));
+    EXPECT_TRUE(Load(image, BmpFixture(64, 32, 24, Bytes(64 * 3 * 32)).Build()));
+    EXPECT_TRUE(image.Create(64, 32));
+    EXPECT_TRUE(image.CreateMask(32, 64));
+    EXPECT_EQ(log.Count(u"画像が大きすぎます"), 0u);
+
+    EXPECT_FALSE(Load(image, GraphicsFixture(64, 33, 0, 0, 0, Bytes(64 * 33 * 4, 1)).Build()));
+    EXPECT_FALSE(Load(image, EmptyPlanes(64, 33, 1)));
+    EXPECT_FALSE(Load(image, BmpFixture(64, 33, 24, Bytes(64 * 3 * 33)).Build()));
+    EXPECT_FALSE(image.Create(65, 32));
+    EXPECT_FALSE(image.CreateFilled(32, 65, 0xFF000000));
+    EXPECT_FALSE(Load(image, CompositionHeader(0, 65, 32)));   // whoever draws it makes one that large
+    EXPECT_EQ(log.Count(u"画像が大きすぎます"), 6u);
+    EXPECT_FALSE(image.HasPixels());
+}
+
+TEST_F(ImageLimitsTest, ACompositionCrossingTheTotalAtItsThirdLayerIsRefusedWhole)
+{
+    const Bytes layer = GraphicsFixture(4, 4, 0, 0, 0, TestPixels(4, 4, 4)).Build();   // 64 bytes decoded
+    const Bytes three = Composition(4, 4, {layer, layer, layer});
+    GetImageLimits().maxCompositionBytes = 3 * 64;
+    UDIB image;
+    ASSERT_TRUE(Load(image, three));
+    EXPECT_EQ(image.subImageCount, 3u);
+    // Nested layers count toward the outermost composition's total.
+    GetImageLimits().maxCompositionBytes = 3 * 64 - 1;
+    for (const Bytes& file : {three, Composition(4, 4, {layer, Composition(4, 4, {layer, layer})})}) {
+        EXPECT_FALSE(Load(image, file));
+        EXPECT_FALSE(image.HasSubImageArray());
+        EXPECT_FALSE(image.HasPixels());
+    }
+    EXPECT_EQ(log.Count(u"合成画像のレイヤーが大きすぎます"), 2u);
+    // The total is per load: the next composition starts afresh.
+    GetImageLimits().maxCompositionBytes = 2 * 64;
+    EXPECT_TRUE(Load(image, Composition(4, 4, {layer, layer})));
+    EXPECT_TRUE(Load(image, Composition(4, 4, {layer, layer})));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the core tests: a captured log and the truncation check that
+// Helpers for the core tests: the captured log and the truncation check that
 // every stored part must pass.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/ByteStream.h"
+#include "base/Log.h"
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 // Every proper prefix of a part must be refused, and the state (as its
 // writer sees it) must stay as it was.

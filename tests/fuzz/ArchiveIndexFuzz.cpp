@@ -16,15 +16,25 @@
 
 namespace {
 
-const std::u16string& ArchivePath()
-{
-    static const std::u16string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("vkxx-fuzz-archive-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return WideFromUtf8((dir / "graphics.vka").string());
-    }();
-    return path;
-}
+// The input's archive in a folder of this process, made for each input and
+// removed with everything in it when the input is done.
+class ArchiveFolder {
+public:
+    ArchiveFolder()
+        : dir_(std::filesystem::temp_directory_path() / ("vkxx-fuzz-archive-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(dir_);
+    }
+    ~ArchiveFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::u16string ArchivePath() const { return WideFromUtf8((dir_ / "graphics.vka").string()); }
+
+private:
+    std::filesystem::path dir_;
+};
 
 } // namespace
 
@@ -32,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A closed log at debug level still formats every line the readers write.
     GetLog()->SetLevel(2);
-    const std::u16string& path = ArchivePath();
+    const ArchiveFolder folder;
+    const std::u16string path = folder.ArchivePath();
     // The magic is matched without regard to case, which the fuzzer's
     // comparison hints cannot see through; an input whose first byte is odd
     // gets "VKArc" and its 0 byte in place of that byte, so the headers,

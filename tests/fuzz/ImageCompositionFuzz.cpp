@@ -1,7 +1,7 @@
 // Fuzzes the image loader as the engine calls it: BMP, "VKS-Graphics" and
-// nested "VKS-Composition" layers into UDIB. Run with -malloc_limit_mb=4096:
-// a small stream may declare a picture of up to 2 GiB, which is allocated
-// but only touched as far as the data reaches.
+// nested "VKS-Composition" layers into UDIB. A small stream may declare a
+// picture up to the image limits (1 GiB), which is allocated zeroed and only
+// touched as far as the data reaches.
 #include <cstddef>
 #include <cstdint>
 

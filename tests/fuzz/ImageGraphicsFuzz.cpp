@@ -1,5 +1,6 @@
 // Fuzzes the "VKS-Graphics" reader (header checks, raw, run-length and LZ
-// planes), then writes the decoded pixels back and reads them again.
+// planes) against the sample-by-sample reference decoder, then writes the
+// decoded pixels back and reads them again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "base/ImageFormat.h"
+#include "tests/base/ImageDecodeReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,7 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (info.decodedBytes > (16u << 20)) return 0;
     std::vector<uint8_t> pixels(info.decodedBytes);
     uint32_t palette[256];
-    if (ReadGraphicsData(data, size, nullptr, pixels.data(), pixels.size(), palette) != kGraphicsOk) return 0;
+    const bool decoded = ReadGraphicsData(data, size, nullptr, pixels.data(), pixels.size(), palette) == kGraphicsOk;
+    // (An empty picture has no buffer to decode into: only its header is read.)
+    if (info.compression != 0 && !pixels.empty()) {
+        std::vector<uint8_t> expected(info.decodedBytes);
+        if (reference::DecodePlanes(info, data + info.dataOffset, info.dataSize, expected.data()) != decoded ||
+            (decoded && expected != pixels))
+            std::abort();
+    }
+    if (!decoded) return 0;
     // The LZ search is slow on large planes; round trips of small pictures cover it.
     if (pixels.size() > (64u << 10)) return 0;
 

@@ -1,5 +1,6 @@
 // The Ogg Vorbis decoder on arbitrary bytes: open, count, decode every chunk,
-// rewind and decode again. Reads go through a bounded resource handle.
+// rewind and decode again. Reads go through a bounded resource handle; the
+// input's file is removed when the input is done.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = "/tmp/vkxx-ogg-fuzz-" + std::to_string(getpid()) + ".ogg";
+    struct RemoveAtEnd {
+        const std::string& path;
+        ~RemoveAtEnd() { std::remove(path.c_str()); }
+    } removeAtEnd{path};
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
