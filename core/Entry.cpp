@@ -8,6 +8,7 @@
 #include "base/Singleton.h"
 #include "core/IVKXXCore.h"
 #include "core/SystemParameter.h"
+#include "media/SoundDevice.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -290,6 +291,7 @@ LResult StartupWindowProc(WindowHandle window, uint32_t message, WParam wParam, 
         return 0;
     case WM_ACTIVATE:
         GetMainWindow()->SetActive(LoWord(wParam) != WA_INACTIVE);
+        GetSoundDevice().SetWindowActive(LoWord(wParam) != WA_INACTIVE);
         return 0;
     case WM_PAINT:
         if (core) core->Draw(nullptr);
