@@ -369,15 +369,24 @@ void CAudioTrack::StreamRing(PcmChunkSource& source)
     }
 }
 
+// The wait of a fade step: 100 ms from the clock reading the step used, so
+// time that passed while the level was set is not waited for twice.
+static uint32_t StepWait(uint32_t stepTime)
+{
+    const uint32_t spent = platform::GetMilliseconds() - stepTime;
+    return spent >= 100 ? 0 : 100 - spent;
+}
+
 void CAudioTrack::FadeInProc()
 {
     const uint32_t start = fadeStart_.load(std::memory_order_relaxed);
     for (;;) {
-        const float elapsed = float(platform::GetMilliseconds() - start) / 1000.0f;
+        const uint32_t now = platform::GetMilliseconds();
+        const float elapsed = float(now - start) / 1000.0f;
         const float time = fadeTime_.load(std::memory_order_relaxed);
         if (elapsed >= time) break;
         ApplyLevel(GetSoundDevice().GetMasterVolume() * GetVolume() * elapsed / time);
-        if (platform::WaitEventFor(fadeStop_, 100)) return;
+        if (platform::WaitEventFor(fadeStop_, StepWait(now))) return;
     }
     ApplyLevel(GetSoundDevice().GetMasterVolume() * GetVolume());
 }
@@ -386,14 +395,15 @@ void CAudioTrack::FadeOutProc()
 {
     const uint32_t start = fadeStart_.load(std::memory_order_relaxed);
     for (;;) {
-        const float elapsed = float(platform::GetMilliseconds() - start) / 1000.0f;
+        const uint32_t now = platform::GetMilliseconds();
+        const float elapsed = float(now - start) / 1000.0f;
         const float time = fadeTime_.load(std::memory_order_relaxed);
         if (elapsed >= time) {
             buffer_->SetVolume(platform::kVolumeMin);
             break;
         }
         ApplyLevel(GetSoundDevice().GetMasterVolume() * GetVolume() * (1.0f - elapsed / time));
-        if (platform::WaitEventFor(fadeStop_, 100)) break;
+        if (platform::WaitEventFor(fadeStop_, StepWait(now))) break;
     }
     buffer_->Stop();
 }
