@@ -9,6 +9,7 @@
 #include "core/IVKXXCore.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
+#include "media/SoundDevice.h"
 #include "platform/Input.h"
 
 using namespace platform;
@@ -309,6 +310,7 @@ LResult MainWndProc(WindowHandle window, uint32_t message, WParam wParam, LParam
         return 0;
     case WM_ACTIVATE:
         GetMainWindow()->SetActive(LoWord(wParam) != WA_INACTIVE);
+        GetSoundDevice().SetWindowActive(LoWord(wParam) != WA_INACTIVE);
         GetSystemParameter().UpdateCursorPosition();
         return 0;
     case WM_PAINT:

@@ -8,17 +8,28 @@
 #include "platform/Clock.h"
 #include "platform/TimedWait.h"
 
-bool AudioThread::Start(std::function<void()> body)
+bool AudioThread::Start(std::function<void()> body, std::shared_ptr<void> keep)
 {
     if (thread_.joinable()) {
         if (!ended_.IsSet()) return false;
         thread_.join();
     }
     ended_.Reset();
-    thread_ = std::thread([this, body = std::move(body)] {
+    thread_ = std::thread([this, body = std::move(body), keep = std::move(keep)]() mutable {
         body();
+        body = nullptr;
+        std::shared_ptr<void> last = std::move(keep);
         ended_.Set();
+        // Releasing may destroy the track and this slot: nothing of them is touched after.
+        last.reset();
     });
+    return true;
+}
+
+bool AudioThread::DetachIfSelf()
+{
+    if (!thread_.joinable() || thread_.get_id() != std::this_thread::get_id()) return false;
+    thread_.detach();
     return true;
 }
 
@@ -30,20 +41,22 @@ bool AudioThread::Stop(platform::Event& stop, uint32_t ms)
     }
     stop.Set();
     if (!platform::WaitEventFor(ended_, ms)) return false;
-    thread_.join();
+    if (!DetachIfSelf()) thread_.join();
     stop.Reset();
     return true;
 }
 
 void AudioThread::Join()
 {
+    if (DetachIfSelf()) return;
     if (thread_.joinable()) thread_.join();
 }
 
-CAudioTrack::CAudioTrack() = default;
+CAudioTrack::CAudioTrack() { live_.fetch_add(1, std::memory_order_relaxed); }
 
 CAudioTrack::~CAudioTrack()
 {
+    live_.fetch_sub(1, std::memory_order_relaxed);
     // A derived track has released its own state; what is left is ours. No
     // thread may outlive the track, so one that did not stop in time is
     // waited for without a limit.
@@ -82,7 +95,7 @@ bool CAudioTrack::StartDecoder()
     decoderStop_.Reset();
     streamedBytes_.store(0, std::memory_order_release);
     inPlayOut_.store(false, std::memory_order_release);
-    return decoderThread_.Start([this] { DecoderThreadProc(); });
+    return decoderThread_.Start([this] { DecoderThreadProc(); }, KeepAlive());
 }
 
 SoundStatus CAudioTrack::Load(ResourceHandle handle)
@@ -133,7 +146,7 @@ SoundStatus CAudioTrack::Start(float fadeSeconds)
         buffer_->SetVolume(platform::kVolumeMin);
         fadeTime_.store(fadeSeconds, std::memory_order_relaxed);
         fadeStart_.store(platform::GetMilliseconds(), std::memory_order_relaxed);
-        fading = fadeThread_.Start([this] { FadeInProc(); });
+        fading = fadeThread_.Start([this] { FadeInProc(); }, KeepAlive());
     }
     if (!fading) ApplyLevel(GetVolume() * GetSoundDevice().GetMasterVolume());
     // A sound that fitted entirely into the buffer (decoder ended) plays once.
@@ -148,7 +161,7 @@ SoundStatus CAudioTrack::FadeOut(float fadeSeconds)
     if (fadeSeconds > 0.1f) {
         fadeTime_.store(fadeSeconds, std::memory_order_relaxed);
         fadeStart_.store(platform::GetMilliseconds(), std::memory_order_relaxed);
-        if (fadeThread_.Start([this] { FadeOutProc(); })) return kSoundOk;
+        if (fadeThread_.Start([this] { FadeOutProc(); }, KeepAlive())) return kSoundOk;
     }
     buffer_->Stop();
     return kSoundOk;
@@ -356,15 +369,24 @@ void CAudioTrack::StreamRing(PcmChunkSource& source)
     }
 }
 
+// The wait of a fade step: 100 ms from the clock reading the step used, so
+// time that passed while the level was set is not waited for twice.
+static uint32_t StepWait(uint32_t stepTime)
+{
+    const uint32_t spent = platform::GetMilliseconds() - stepTime;
+    return spent >= 100 ? 0 : 100 - spent;
+}
+
 void CAudioTrack::FadeInProc()
 {
     const uint32_t start = fadeStart_.load(std::memory_order_relaxed);
     for (;;) {
-        const float elapsed = float(platform::GetMilliseconds() - start) / 1000.0f;
+        const uint32_t now = platform::GetMilliseconds();
+        const float elapsed = float(now - start) / 1000.0f;
         const float time = fadeTime_.load(std::memory_order_relaxed);
         if (elapsed >= time) break;
         ApplyLevel(GetSoundDevice().GetMasterVolume() * GetVolume() * elapsed / time);
-        if (platform::WaitEventFor(fadeStop_, 100)) return;
+        if (platform::WaitEventFor(fadeStop_, StepWait(now))) return;
     }
     ApplyLevel(GetSoundDevice().GetMasterVolume() * GetVolume());
 }
@@ -373,14 +395,15 @@ void CAudioTrack::FadeOutProc()
 {
     const uint32_t start = fadeStart_.load(std::memory_order_relaxed);
     for (;;) {
-        const float elapsed = float(platform::GetMilliseconds() - start) / 1000.0f;
+        const uint32_t now = platform::GetMilliseconds();
+        const float elapsed = float(now - start) / 1000.0f;
         const float time = fadeTime_.load(std::memory_order_relaxed);
         if (elapsed >= time) {
             buffer_->SetVolume(platform::kVolumeMin);
             break;
         }
         ApplyLevel(GetSoundDevice().GetMasterVolume() * GetVolume() * (1.0f - elapsed / time));
-        if (platform::WaitEventFor(fadeStop_, 100)) break;
+        if (platform::WaitEventFor(fadeStop_, StepWait(now))) break;
     }
     buffer_->Stop();
 }

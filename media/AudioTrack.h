@@ -8,6 +8,13 @@
 // Target volume, fade time, loop count and the master volume are single
 // atomics. The buffer is made and released by the GUI thread only while no
 // worker thread runs. Events are the only signals between the threads.
+//
+// Lifetime: a track made by std::make_shared is kept alive by each of its
+// running threads, so one whose thread did not stop in time keeps its buffer,
+// events, file and decoder until that thread ends (its last owner may then be
+// the thread itself). Dropping a shared track does not stop it: its owner
+// calls ReleaseAll first (TrackRef does). A track that is not shared is
+// waited for without a limit when it is destroyed.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,21 +36,24 @@ public:
 
     bool Exists() const { return thread_.joinable(); }
     bool IsRunning() { return thread_.joinable() && !ended_.IsSet(); }
-    // False while the previous thread still runs; else joins it and starts body.
-    bool Start(std::function<void()> body);
+    // False while the previous thread still runs; else joins it and starts
+    // body. The thread holds keep until its body has ended.
+    bool Start(std::function<void()> body, std::shared_ptr<void> keep = nullptr);
     // Sets stop, waits up to ms on the clock for the end and joins; true when
     // it ended or none ran. A thread that did not end is kept (and stop stays
     // set, so it ends at its next check).
     bool Stop(platform::Event& stop, uint32_t ms);
-    // Waits for the thread without a limit (destruction).
+    // Waits for the thread without a limit (destruction); the thread itself
+    // (the last owner of its track) lets go of its handle instead.
     void Join();
 
 private:
+    bool DetachIfSelf();
     std::thread thread_;
     platform::Event ended_{true, true};
 };
 
-class CAudioTrack {
+class CAudioTrack : public std::enable_shared_from_this<CAudioTrack> {
 public:
     static constexpr int32_t kBlocks = 4;
     static constexpr uint32_t kReadyWaitMs = 5000;
@@ -92,6 +102,8 @@ public:
     bool InPlayOut() const { return inPlayOut_.load(std::memory_order_acquire); }
     bool IsDecoderRunning() { return decoderThread_.IsRunning(); }
     bool IsFadeRunning() { return fadeThread_.IsRunning(); }
+    // Tracks that exist in the process.
+    static int32_t LiveCount() { return live_.load(std::memory_order_relaxed); }
 
 protected:
     // The ring algorithm over a PCM source (the body of a decoder's StreamProc).
@@ -128,6 +140,9 @@ protected:
     std::atomic<bool> inPlayOut_{false};
 
 private:
+    static inline std::atomic<int32_t> live_{0};
+    // What a starting thread holds: this track when it is shared, else nothing.
+    std::shared_ptr<void> KeepAlive() { return weak_from_this().lock(); }
     void DecoderThreadProc();
     void FadeInProc();
     void FadeOutProc();

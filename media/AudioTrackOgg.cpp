@@ -82,7 +82,7 @@ SoundStatus CAudioTrackStatic::Load(ResourceHandle handle)
         return kSoundFail;
     }
     format_ = format;
-    buffer_->Fill(0, size, buffer_->SilenceByte());
+    // A new buffer is already silent.
     if (!DecodeAll(0, size)) {
         Release();
         return kSoundFail;

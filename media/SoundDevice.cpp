@@ -28,6 +28,7 @@ void SoundDevice::Init(bool disableAudio, bool forceCreate, bool disableGlobalFo
 {
     forceCreateBuffer = forceCreate;
     extraBufferFlags = disableGlobalFocus ? 0 : kBufferFlagGlobalFocus;
+    ApplyFocus();
     if (disableAudio) {
         LogWrite(0, u"オーディオモジュールは初期化しませんでした。\n");
         return;
@@ -37,11 +38,24 @@ void SoundDevice::Init(bool disableAudio, bool forceCreate, bool disableGlobalFo
     if (device->IsNull())
         LogWrite(2, u"SoundDevice::Init : no sound output (%s), sounds play silently\n", device->Description());
     SetPrimaryFormat();
+    ApplyFocus();
 }
 
 void SoundDevice::Attach(std::unique_ptr<platform::SoundOutput> output)
 {
     device = std::move(output);
+    ApplyFocus();
+}
+
+void SoundDevice::SetWindowActive(bool active)
+{
+    windowActive_ = active;
+    ApplyFocus();
+}
+
+void SoundDevice::ApplyFocus()
+{
+    if (device) device->SetMuted(!windowActive_ && (extraBufferFlags & kBufferFlagGlobalFocus) == 0);
 }
 
 bool SoundDevice::SetPrimaryFormat()

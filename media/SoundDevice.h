@@ -51,10 +51,20 @@ public:
     SoundStatus CreateSoundBuffer8(const platform::PcmFormat& format, uint32_t size, uint32_t flags,
                                    std::shared_ptr<platform::SoundBuffer>& out);
 
+    // The main window gained or lost the focus. Buffers made without the
+    // global-focus flag ("disable global focus") fall silent while it is
+    // away; with the flag they go on being heard.
+    void SetWindowActive(bool active);
+    bool IsWindowActive() const { return windowActive_; }
+
     std::unique_ptr<platform::SoundOutput> device;
     std::atomic<float> masterVolume{1.0f};
     bool forceCreateBuffer = false;
     uint32_t extraBufferFlags = kBufferFlagGlobalFocus;
+
+private:
+    void ApplyFocus();
+    bool windowActive_ = true;
 };
 
 // The process-wide device record, created on first use (audio off until Init).

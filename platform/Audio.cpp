@@ -29,12 +29,14 @@ public:
     std::mutex lock;
     std::vector<SoundBuffer*> buffers;
     std::vector<int32_t> acc;
+    bool muted = false;
 
     void Mix(int16_t* out, uint32_t frames)
     {
         std::lock_guard<std::mutex> l(lock);
         acc.assign(size_t(frames) * kOutputChannels, 0);
         for (SoundBuffer* b : buffers) b->MixInto(acc.data(), frames);
+        if (muted) acc.assign(acc.size(), 0);
         for (size_t i = 0; i < acc.size(); ++i) out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
     }
 };
@@ -210,6 +212,18 @@ size_t SoundOutput::BufferCount() const
 {
     std::lock_guard<std::mutex> l(mixer_->lock);
     return mixer_->buffers.size();
+}
+
+void SoundOutput::SetMuted(bool muted)
+{
+    std::lock_guard<std::mutex> l(mixer_->lock);
+    mixer_->muted = muted;
+}
+
+bool SoundOutput::IsMuted() const
+{
+    std::lock_guard<std::mutex> l(mixer_->lock);
+    return mixer_->muted;
 }
 
 namespace {

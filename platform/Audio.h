@@ -128,6 +128,10 @@ public:
     void MixFrames(int16_t* out, uint32_t frames);
     // Buffers that exist on this device.
     size_t BufferCount() const;
+    // While muted the buffers go on playing (positions, ends, events) but
+    // the output is silence.
+    void SetMuted(bool muted);
+    bool IsMuted() const;
 
 protected:
     SoundOutput();

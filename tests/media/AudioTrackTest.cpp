@@ -30,37 +30,6 @@ protected:
         return DecodeBytes(ogg);
     }
 
-    // Mixes frames in steps of 10 ms, each only once the decoder has written
-    // two blocks beyond what was mixed (or has finished and silenced the
-    // rest), so the output does not depend on how fast the threads run.
-    std::vector<int16_t> Mix(CAudioTrack& track, uint64_t streamBytes, uint32_t frames)
-    {
-        const uint64_t block = track.Format().BytesPerSecond();
-        const uint32_t step = 441;
-        std::vector<int16_t> out;
-        uint64_t consumed = 0;
-        while (out.size() < frames) {
-            EXPECT_TRUE(WaitUntil([&] {
-                if (!track.IsPlaying() || !track.IsDecoderRunning()) return true;
-                const uint64_t streamed = track.StreamedBytes();
-                if (streamed >= streamBytes) return track.InPlayOut();
-                return streamed >= consumed + 2 * block;
-            }));
-            const std::vector<int16_t> part = MixLeft(step);
-            out.insert(out.end(), part.begin(), part.end());
-            consumed += step * track.Format().BlockAlign();
-        }
-        out.resize(frames);
-        return out;
-    }
-
-    static std::vector<int16_t> Repeat(const std::vector<int16_t>& pcm, int times)
-    {
-        std::vector<int16_t> out;
-        for (int i = 0; i < times; ++i) out.insert(out.end(), pcm.begin(), pcm.end());
-        return out;
-    }
-
     TempDir dir_;
     const char16_t* names_[4] = {u"a.ogg", u"b.ogg", u"c.ogg", u"d.ogg"};
     int next_ = 0;
@@ -76,7 +45,7 @@ TEST_F(AudioTrackTest, PlaysToTheEndOnceThenStops)
         EXPECT_FLOAT_EQ(track.Duration(), float(frames) / 44100.0f);
         ASSERT_EQ(track.Start(0.0f), kSoundOk);
         EXPECT_TRUE(track.IsPlaying());
-        const std::vector<int16_t> out = Mix(track, uint64_t(frames) * 2, uint32_t(frames + 8820));
+        const std::vector<int16_t> out = MixPaced(track, uint64_t(frames) * 2, uint32_t(frames + 8820));
         EXPECT_EQ(std::mismatch(pcm.begin(), pcm.end(), out.begin()).first - pcm.begin(), frames);
         EXPECT_TRUE(std::all_of(out.begin() + frames, out.end(), [](int16_t s) { return s == 0; })) << frames;
         EXPECT_TRUE(WaitUntil([&] { return !track.IsPlaying() && !track.IsDecoderRunning(); }));
@@ -89,8 +58,8 @@ TEST_F(AudioTrackTest, LoopCountPlaysTheStreamAgainWithoutGaps)
         CAudioTrack_OGG track;
         const std::vector<int16_t> pcm = LoadTone(track, frames, 2);
         ASSERT_EQ(track.Start(0.0f), kSoundOk);
-        const std::vector<int16_t> out = Mix(track, uint64_t(frames) * 2 * 3, uint32_t(frames * 3 + 4410));
-        const std::vector<int16_t> three = Repeat(pcm, 3);
+        const std::vector<int16_t> out = MixPaced(track, uint64_t(frames) * 2 * 3, uint32_t(frames * 3 + 4410));
+        const std::vector<int16_t> three = RepeatPcm(pcm, 3);
         EXPECT_TRUE(std::equal(three.begin(), three.end(), out.begin())) << frames;
         EXPECT_TRUE(std::all_of(out.begin() + frames * 3, out.end(), [](int16_t s) { return s == 0; }));
         EXPECT_TRUE(WaitUntil([&] { return !track.IsPlaying(); }));
@@ -102,8 +71,8 @@ TEST_F(AudioTrackTest, EndlessLoopUntilStopped)
     CAudioTrack_OGG track;
     const std::vector<int16_t> pcm = LoadTone(track, 50000, -1);
     ASSERT_EQ(track.Start(0.0f), kSoundOk);
-    const std::vector<int16_t> out = Mix(track, kEndless, 50000 * 4 + 1000);
-    const std::vector<int16_t> four = Repeat(pcm, 5);
+    const std::vector<int16_t> out = MixPaced(track, kEndless, 50000 * 4 + 1000);
+    const std::vector<int16_t> four = RepeatPcm(pcm, 5);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), four.begin()));
     EXPECT_TRUE(track.IsPlaying());
     EXPECT_EQ(track.FadeOut(0.0f), kSoundOk);
@@ -117,7 +86,7 @@ TEST_F(AudioTrackTest, CloseDuringPlayStopsAndJoins)
     CAudioTrack_OGG track;
     LoadTone(track, 6 * 44100);
     ASSERT_EQ(track.Start(0.0f), kSoundOk);
-    Mix(track, 6 * 44100 * 2, 2 * 44100);
+    MixPaced(track, 6 * 44100 * 2, 2 * 44100);
     EXPECT_TRUE(track.Close());
     EXPECT_FALSE(track.IsPlaying());
     EXPECT_FALSE(track.IsDecoderRunning());
@@ -126,7 +95,7 @@ TEST_F(AudioTrackTest, CloseDuringPlayStopsAndJoins)
     // The track loads and plays again after closing.
     const std::vector<int16_t> pcm = LoadTone(track, 20000);
     ASSERT_EQ(track.Start(0.0f), kSoundOk);
-    const std::vector<int16_t> out = Mix(track, 40000, 20000);
+    const std::vector<int16_t> out = MixPaced(track, 40000, 20000);
     EXPECT_EQ(out, pcm);
 }
 
@@ -135,10 +104,10 @@ TEST_F(AudioTrackTest, RestartPlaysFromTheStartAgain)
     CAudioTrack_OGG track;
     const std::vector<int16_t> pcm = LoadTone(track, 30000);
     ASSERT_EQ(track.Start(0.0f), kSoundOk);
-    Mix(track, 60000, 30000 + 4410);
+    MixPaced(track, 60000, 30000 + 4410);
     ASSERT_TRUE(WaitUntil([&] { return !track.IsPlaying(); }));
     ASSERT_EQ(track.Restart(0.0f), kSoundOk);
-    EXPECT_EQ(Mix(track, 60000, 30000), pcm);
+    EXPECT_EQ(MixPaced(track, 60000, 30000), pcm);
 }
 
 TEST_F(AudioTrackTest, BufferIsKeptForTheSameFormatOnly)
@@ -220,7 +189,7 @@ TEST_F(AudioTrackTest, DamagedStreamsFailOrPlayWhatTheyHold)
         }
         ASSERT_EQ(status, kSoundOk) << cut;
         ASSERT_EQ(track.Start(0.0f), kSoundOk);
-        const std::vector<int16_t> out = Mix(track, pcm.size() * 2, uint32_t(pcm.size() + 4410));
+        const std::vector<int16_t> out = MixPaced(track, pcm.size() * 2, uint32_t(pcm.size() + 4410));
         EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), out.begin())) << cut;
         EXPECT_TRUE(WaitUntil([&] { return !track.IsPlaying() && !track.IsDecoderRunning(); })) << cut;
     }
@@ -362,6 +331,27 @@ TEST_F(AudioTrackLimitTest, ThreadStopGivesUpAfterTenSecondsAndKeepsTheThread)
     track.release.Set();
     EXPECT_TRUE(WaitUntil([&] { return track.StopDecoderThread(); }));
     EXPECT_FALSE(track.IsDecoderRunning());
+}
+
+TEST_F(AudioTrackLimitTest, ASharedTrackLivesUntilItsStuckThreadEnds)
+{
+    const int32_t before = CAudioTrack::LiveCount();
+    auto track = std::make_shared<StuckTrack>();
+    track->CreateEvents();
+    ASSERT_EQ(track->Load(HandleOver(dir_, ToBytes("x"))), kSoundOk);
+    platform::Event& release = track->release;
+    std::weak_ptr<StuckTrack> watch = track;
+    // The stop gives up; the owner lets go without waiting for the thread.
+    track->ReleaseAll();
+    track.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(CAudioTrack::LiveCount(), before + 1);
+    // The buffer it fills is still there for it.
+    EXPECT_EQ(Output().BufferCount(), 1u);
+    release.Set();
+    EXPECT_TRUE(WaitUntil([&] { return watch.expired(); }));
+    EXPECT_EQ(CAudioTrack::LiveCount(), before);
+    EXPECT_EQ(Output().BufferCount(), 0u);
 }
 
 } // namespace

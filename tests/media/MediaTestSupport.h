@@ -10,8 +10,10 @@
 #include "base/Log.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
+#include "media/AudioTrack.h"
 #include "media/OggVorbisDecoder.h"
 #include "media/SoundDevice.h"
+#include "support/SteppedClock.h"
 #include "support/TestSupport.h"
 
 // A handle over bytes written to a file (optionally inside a larger container).
@@ -64,4 +66,35 @@ protected:
         for (uint32_t i = 0; i < frames; ++i) left[i] = stereo[i * 2];
         return left;
     }
+    // Mixes frames in steps of 10 ms, each only once the decoder has written
+    // two blocks beyond what was mixed (or has finished and silenced the
+    // rest), so the output does not depend on how fast the threads run.
+    std::vector<int16_t> MixPaced(CAudioTrack& track, uint64_t streamBytes, uint32_t frames)
+    {
+        const uint64_t block = track.Format().BytesPerSecond();
+        const uint32_t step = 441;
+        std::vector<int16_t> out;
+        uint64_t consumed = 0;
+        while (out.size() < frames) {
+            EXPECT_TRUE(WaitUntil([&] {
+                if (!track.IsPlaying() || !track.IsDecoderRunning()) return true;
+                const uint64_t streamed = track.StreamedBytes();
+                if (streamed >= streamBytes) return track.InPlayOut();
+                return streamed >= consumed + 2 * block;
+            }));
+            const std::vector<int16_t> part = MixLeft(step);
+            out.insert(out.end(), part.begin(), part.end());
+            consumed += step * track.Format().BlockAlign();
+        }
+        out.resize(frames);
+        return out;
+    }
 };
+
+// The PCM played times times in a row.
+inline std::vector<int16_t> RepeatPcm(const std::vector<int16_t>& pcm, int times)
+{
+    std::vector<int16_t> out;
+    for (int i = 0; i < times; ++i) out.insert(out.end(), pcm.begin(), pcm.end());
+    return out;
+}
