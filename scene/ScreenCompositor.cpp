@@ -223,13 +223,9 @@ namespace {
 // The rectangle limited to the image; false when nothing is left.
 bool LimitToImage(const UDIB& image, const Rect* area, Rect& out)
 {
-    out = Rect{0, 0, image.Width(), image.Height()};
-    if (area) {
-        out.left = std::max(area->left, 0);
-        out.top = std::max(area->top, 0);
-        out.right = std::min(area->right, image.Width());
-        out.bottom = std::min(area->bottom, image.Height());
-    }
+    const Rect whole{0, 0, image.Width(), image.Height()};
+    const Rect in = area ? *area : whole;
+    out = Rect{std::max(in.left, 0), std::max(in.top, 0), std::min(in.right, whole.right), std::min(in.bottom, whole.bottom)};
     return out.left < out.right && out.top < out.bottom;
 }
 

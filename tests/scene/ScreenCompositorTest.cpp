@@ -11,7 +11,9 @@
 #include "base/Singleton.h"
 #include "core/SystemParameter.h"
 #include "platform/Clock.h"
+#include "base/GraphicsUtil.h"
 #include "scene/NoticePopup.h"
+#include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
 #include "support/FakeWindowSystem.h"
 #include "support/TestSupport.h"
@@ -406,6 +408,84 @@ TEST_F(CompositorTest, AMovieThatCannotBeMadeIsReported)
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, u"Movie Moduleが初期化出来ませんでした。\r\n動画は再生されません。");
     EXPECT_FALSE(c->MoviePlays());
+}
+
+} // namespace
+
+namespace {
+
+// A background and a half-transparent layer over it, 64 x 48 special images.
+class CompositorSceneTest : public CompositorTest {
+protected:
+    void SetUp() override
+    {
+        CompositorTest::SetUp();
+        SetGraphicsScreenSize(kW, kH);
+        ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        CVKXXObjectManagerBasic& layers = c->Layers();
+        ASSERT_NE(layers.CreateLayer(kLayerBase, u"*102030FF", 0, 0, 0), nullptr);
+        over = layers.CreateLayer(kLayerFixed, u"*00FF0080", 8, 4, 0);
+        ASSERT_NE(over, nullptr);
+        ASSERT_EQ(over->state, 0);
+    }
+    void TearDown() override
+    {
+        ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        SetGraphicsScreenSize(800, 600);
+        CompositorTest::TearDown();
+    }
+    // The scene drawn straight from the layer list onto a cleared image.
+    std::vector<uint32_t> Direct()
+    {
+        UDIB image;
+        image.CreateFilled(kW, kH, 0);
+        c->Layers().DrawNodeTree(nullptr, image, 0, 0, 0);
+        return Pixels(image);
+    }
+    LayerNode* over = nullptr;
+};
+
+TEST_F(CompositorSceneTest, FullRedrawComposesTheLayersIntoBothBuffers)
+{
+    int windows = 0;
+    c->drawWindows = [&](UDIB&) { ++windows; };
+    FillPattern(c->Main(), 11);
+    ASSERT_TRUE(c->Redraw());
+    EXPECT_EQ(Pixels(c->Backup()), Direct());
+    EXPECT_EQ(Pixels(c->Main()), Direct());
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(c->Main().clip, (Rect{0, 0, kW, kH}));
+    EXPECT_EQ(c->Backup().clip, (Rect{0, 0, kW, kH}));
+}
+
+TEST_F(CompositorSceneTest, DirtyRedrawChangesOnlyItsRectangle)
+{
+    ASSERT_TRUE(c->Redraw());
+    const std::vector<uint32_t> before = Pixels(c->Main());
+    over->object->Image().Fill(nullptr, 0xFFFFFFFFu);
+    CSystemParameter& sp = GetSystemParameter();
+    sp.ResetDirtyRect();
+    sp.AddDirtyRect(20, 10, 30, 16);
+    ASSERT_TRUE(c->RedrawDirty());
+    EXPECT_EQ(sp.DirtyRect().right, 0);
+    const std::vector<uint32_t> now = Pixels(c->Main()), full = Direct();
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            const size_t i = size_t(kH - 1 - y) * kW + size_t(x);
+            const bool inside = x >= 20 && x < 30 && y >= 10 && y < 16;
+            ASSERT_EQ(now[i], inside ? full[i] : before[i]) << x << "," << y;
+        }
+    // A rectangle outside the buffers redraws nothing.
+    const Rect outside{kW, 0, kW + 10, 10};
+    EXPECT_FALSE(c->Redraw(&outside));
+}
+
+TEST_F(CompositorSceneTest, SceneIntoAnotherImage)
+{
+    UDIB target;
+    target.CreateFilled(kW, kH, 0xFF123456u);
+    c->DrawScene(target);
+    EXPECT_EQ(Pixels(target), Direct());
 }
 
 } // namespace
