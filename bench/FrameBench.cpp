@@ -14,6 +14,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,8 @@
 
 namespace {
 
-uint32_t Hash(uint32_t v)
-{
-    v = v * 2654435761u + 0x9E3779B9u;
-    v ^= v >> 15;
-    v *= 0x85EBCA6Bu;
-    v ^= v >> 13;
-    return v;
-}
+// Pseudo-random pixel colours, the same on every run.
+uint32_t Noise(std::minstd_rand& random) { return uint32_t(random()) & 0xFFFFFF; }
 
 // A bust-up: an opaque figure (an ellipse) with a two-pixel anti-aliased
 // edge, transparent around it.
@@ -45,13 +40,14 @@ UDIB MakeBustup(uint32_t seed)
     constexpr int32_t w = 600, h = 1000;
     UDIB image;
     image.Create(w, h, 4);
+    std::minstd_rand random(seed);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const double dx = (x - w / 2.0) / (w * 0.42), dy = (y - h * 0.55) / (h * 0.5);
             const double d = std::sqrt(dx * dx + dy * dy) * (w * 0.42);
             const double edge = w * 0.42 - d;
             const uint32_t a = edge >= 1.0 ? 255 : edge <= -1.0 ? 0 : uint32_t((edge + 1.0) * 127.5);
-            *image.PixelAt(x, y) = (a << 24) | (Hash(seed ^ uint32_t(y * w + x)) & 0xFFFFFF);
+            *image.PixelAt(x, y) = (a << 24) | Noise(random);
         }
     image.blendMode = kBlendAlpha;
     return image;
@@ -67,12 +63,13 @@ std::vector<Layer> MakeLayers(int32_t W, int32_t H)
 {
     std::vector<Layer> layers(6);
     layers[0].image.Create(W, H, 4);
+    std::minstd_rand random(7);
     for (int32_t y = 0; y < H; ++y)
-        for (int32_t x = 0; x < W; ++x) *layers[0].image.PixelAt(x, y) = 0xFF000000u | (Hash(uint32_t(y * W + x)) & 0xFFFFFF);
+        for (int32_t x = 0; x < W; ++x) *layers[0].image.PixelAt(x, y) = 0xFF000000u | Noise(random);
     layers[0].image.blendMode = kBlendCopy;
     for (int i = 0; i < 3; ++i) {
         layers[size_t(1 + i)].image = MakeBustup(uint32_t(i + 1));
-        layers[size_t(1 + i)].x = W / 2 - 900 + 600 * i + (W > 1280 ? 0 : 0);
+        layers[size_t(1 + i)].x = W / 2 - 900 + 600 * i;
         layers[size_t(1 + i)].y = H > 720 ? 80 : 0;
     }
     Layer& window = layers[4];
@@ -93,11 +90,12 @@ constexpr int32_t kGlyph = 24;
 // A revealed character: a glyph-like pattern of opaque and edge pixels.
 void DrawGlyph(UDIB& text, int32_t index)
 {
+    std::minstd_rand random(uint32_t(index + 1));
     const int32_t perLine = text.Width() / kGlyph, lines = text.Height() / kGlyph;
     const int32_t cx = (index % perLine) * kGlyph, cy = ((index / perLine) % lines) * kGlyph;
     for (int32_t y = 2; y < kGlyph - 2; ++y)
         for (int32_t x = 2; x < kGlyph - 2; ++x) {
-            const uint32_t k = Hash(uint32_t(index * 977 + y * kGlyph + x)) % 4;
+            const uint32_t k = uint32_t(random()) % 4;
             *text.PixelAt(cx + x, cy + y) = k == 0 ? 0 : k == 1 ? 0x80FFFFFFu : 0xFFFFFFFFu;
         }
 }

@@ -108,14 +108,24 @@ int CountState(const std::deque<ThumbnailEntry>& jobs, int32_t state)
     return n;
 }
 
-TEST(ThumbnailJobs, AtMostFourWorkersAndEveryResultKept)
-{
-    LatchedBuild latch;
-    std::deque<ThumbnailEntry> jobs(6);
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        jobs[i].key = int32_t(i);
-        jobs[i].state = kThumbnailQueued;
+// Queued entries keyed by their index, and the latch their workers wait on.
+class ThumbnailJobs : public ::testing::Test {
+protected:
+    void Queue(size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            ThumbnailEntry& e = jobs.emplace_back();
+            e.key = int32_t(i);
+            e.state = kThumbnailQueued;
+        }
     }
+    LatchedBuild latch;
+    std::deque<ThumbnailEntry> jobs;
+};
+
+TEST_F(ThumbnailJobs, AtMostFourWorkersAndEveryResultKept)
+{
+    Queue(6);
     ThumbnailJobSet set;
     set.build = latch.Function();
     set.SetJobs(&jobs);
@@ -146,11 +156,9 @@ TEST(ThumbnailJobs, AtMostFourWorkersAndEveryResultKept)
     EXPECT_EQ(done, 1);
 }
 
-TEST(ThumbnailJobs, WaitingGivesEverySlotBack)
+TEST_F(ThumbnailJobs, WaitingGivesEverySlotBack)
 {
-    LatchedBuild latch;
-    std::deque<ThumbnailEntry> jobs(2);
-    for (auto& e : jobs) e.state = kThumbnailQueued;
+    Queue(2);
     ThumbnailJobSet set;
     set.build = latch.Function();
     set.SetJobs(&jobs);
@@ -167,14 +175,12 @@ TEST(ThumbnailJobs, WaitingGivesEverySlotBack)
     EXPECT_EQ(done, 1);
 }
 
-TEST(ThumbnailJobs, ReleasingTheSetWaitsForItsWorkers)
+TEST_F(ThumbnailJobs, ReleasingTheSetWaitsForItsWorkers)
 {
-    LatchedBuild latch;
-    std::deque<ThumbnailEntry> jobs(3);
-    for (auto& e : jobs) e.state = kThumbnailQueued;
+    Queue(3);
     {
         ThumbnailJobSet set;
-        set.build = [&latch](ThumbnailEntry& entry) {
+        set.build = [this](ThumbnailEntry& entry) {
             platform::SleepMilliseconds(20);
             return latch.Function()(entry);
         };
