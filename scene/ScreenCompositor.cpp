@@ -71,7 +71,6 @@ ScreenCompositor::~ScreenCompositor()
 {
     movie_.reset();
     effect_.reset();
-    GetTextEffectHooks().flash = nullptr;
 }
 
 Size ScreenCompositor::GameSize() const
@@ -99,8 +98,9 @@ bool ScreenCompositor::Init()
         notice->LoadSettings();
         sp.databases.notice = notice;
     }
+    // The hook outlives a compositor that tests replace: it flashes the one there is.
     GetTextEffectHooks().flash = [](uint32_t color, int32_t count) {
-        GetScreenCompositor().Flash(MarkupToArgb(color), count);
+        if (ProcessWide<ScreenCompositor>::Exists()) GetScreenCompositor().Flash(MarkupToArgb(color), count);
     };
     return true;
 }

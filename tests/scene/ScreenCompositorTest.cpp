@@ -274,7 +274,9 @@ TEST_F(CompositorTest, TextFlashTagFlashesInArgb)
     ASSERT_EQ(presented.size(), 2u);
     EXPECT_EQ(presented[0][0], 0xFFFF8000u);
     ProcessWide<ScreenCompositor>::Reset();
-    EXPECT_FALSE(GetTextEffectHooks().flash);
+    GetTextEffectHooks().flash(0, 1);
+    EXPECT_FALSE(ProcessWide<ScreenCompositor>::Exists());
+    GetTextEffectHooks().flash = nullptr;
 }
 
 TEST_F(CompositorTest, InitCreatesTheEffectAndConnectsTheManager)
