@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a normal build with warnings as
-# errors, then the address and undefined-behaviour sanitizer build.
+# errors, then the address and undefined-behaviour sanitizer build, then the
+# threaded test cases under the thread sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -13,3 +14,9 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVKXX_WERROR=ON -DVKXX_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure --timeout 600)
+
+# Threaded cases only (thumbnail workers); their names are listed here.
+threaded='^(ThumbnailJobs|ThumbnailBuildTest)\.'
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DVKXX_WERROR=ON -DVKXX_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target tests_scene
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 300 -R "$threaded")

@@ -483,6 +483,15 @@ void UDIB::Fill(const DIBRect* rect, uint32_t argb)
     }
     Rect r;
     if (!ClipToImage(*this, *rect, r)) return;
+    if (bytes) {
+        // Rows of the whole width lie one after another in memory.
+        if (r.left == 0 && r.right == Width()) {
+            std::memset(PixelRow(r.bottom - 1), int(argb & 0xFF), size_t(r.Height()) * RowBytes());
+            return;
+        }
+        for (int32_t y = r.top; y < r.bottom; ++y) std::memset(PixelAt(r.left, y), int(argb & 0xFF), size_t(r.Width()) * 4);
+        return;
+    }
     for (int32_t y = r.top; y < r.bottom; ++y) std::fill_n(PixelAt(r.left, y), size_t(r.Width()), argb);
 }
 
