@@ -4,7 +4,7 @@
 #include "core/SystemParameter.h"
 #include "platform/Clock.h"
 #include "scene/CameraController.h"
-#include "scene/ObjectManagerInterface.h"
+#include "scene/ObjectManager.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     CameraController camera;
 };
 
-class KeyedManager : public IVKXXObjectManagerBasic {
+class KeyedManager : public CVKXXObjectManagerBasic {
 public:
     const char16_t* CameraKeyOf(int32_t index) override { return index == 2 ? u"hero" : nullptr; }
 };

@@ -5,7 +5,7 @@
 #include "core/SystemParameter.h"
 #include "scene/CameraController.h"
 #include "scene/ObjectBase.h"
-#include "scene/ObjectManagerInterface.h"
+#include "scene/ObjectManager.h"
 
 namespace {
 
@@ -36,11 +36,16 @@ public:
     int32_t DrawY() const override { return Y() + 200; }
 };
 
-class Manager : public IVKXXObjectManagerBasic {
+class Manager : public CVKXXObjectManagerBasic {
 public:
     const char16_t* CameraKeyOf(int32_t) override { return nullptr; }
 };
-class OtherManager : public IObjectManager {};
+class OtherManager : public IObjectManager {
+public:
+    LayerNode* CreateLayer(int32_t, const char16_t*, int32_t, int32_t, int32_t) override { return nullptr; }
+    LayerNode* AddFilterNode(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    bool EnableNodes(int32_t, bool) override { return false; }
+};
 
 std::vector<uint8_t> Record(const std::function<void(ByteWriter&)>& fill)
 {
