@@ -7,6 +7,7 @@
 
 #include "base/Number.h"
 #include "core/SystemParameter.h"
+#include "scene/LayerObjects.h"
 #include "scene/ObjectBase.h"
 
 namespace {
@@ -28,13 +29,6 @@ uint8_t OpacityByte(double opacity)
 
 // A non-negative remainder; 0 when there is nothing to count in.
 uint32_t Wrap(int32_t n, uint32_t count) { return count ? uint32_t((int64_t(n) % count + count) % count) : 0; }
-
-// Milliseconds as the clock counts them; what does not fit is held at the end.
-uint32_t Milliseconds(double ms)
-{
-    if (!(ms > 0)) return 0;
-    return ms >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(ms);
-}
 
 // A point of the throw at throw time t.
 Point Trajectory(int32_t x, int32_t y, int32_t v, double radians, double t)
@@ -199,8 +193,7 @@ bool UActionTask::Step(uint32_t now)
             if (f <= action.end) {
                 ShowFrame(f);
             } else if (--repeatsLeft > 0) {
-                cycleStart += Milliseconds(
-                    std::ceil(double(action.end) * 1000.0 / action.fps + 999.0 / action.fps));
+                cycleStart += PartCycleMs(action.end, action.fps);
             } else {
                 Stop();
             }
