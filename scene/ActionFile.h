@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/Geometry.h"
+#include "scene/LayerObjects.h"
 
 // Channel bits of ActionState::flags.
 enum : uint32_t {
@@ -33,23 +34,10 @@ enum : uint32_t {
     kActionRotations = kActionRotationX | kActionRotationY | kActionRotationZ,
 };
 
-// The state of one frame: the channels named by flags are set.
-struct ActionState {
-    int32_t frame = 0;
-    uint32_t flags = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    double opacity = 0;   // 0..1
-    double scale = 0;     // 1 = full size
-    double rotationX = 0; // degrees
-    double rotationY = 0;
-    double rotationZ = 0;
-    int32_t layer = 0;
-    int32_t viewLeft = 0;
-    int32_t viewTop = 0;
-    int32_t viewRight = 0;
-    int32_t viewBottom = 0;
-};
+// The state of one frame: the channels named by flags are set (opacity 0..1,
+// scale 1 = full size, rotations in degrees). The parts objects play the
+// same states.
+using ActionState = PartFrameState;
 
 struct ActionRecord {
     double fps = 29.97;

@@ -6,7 +6,7 @@
 class ActionPartAnimation : public IPartAnimation {
 public:
     bool Load(const std::u16string& name) override { return LoadActionFile(record, name.c_str(), 0); }
-    bool Evaluate(int32_t frame, PartFrameState& state) override;
+    bool Evaluate(int32_t frame, PartFrameState& state) override { return EvaluateActionFrame(record, frame, state); }
     double Fps() const override { return record.fps; }
     int32_t LastFrame() const override { return record.end; }
     int32_t RepeatCount() const override { return record.count; }

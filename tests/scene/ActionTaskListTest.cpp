@@ -10,32 +10,15 @@
 #include "scene/CameraController.h"
 #include "scene/LayerObjects.h"
 #include "scene/ObjectManager.h"
+#include "ActionTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 class LayerActions : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CameraController>::Reset();
-        ProcessWide<LayerObjectHooks>::Reset();
-        ProcessWide<CResourceManager>::Reset();
-        GetSystemParameter().screenWidth = 64;
-        GetSystemParameter().screenHeight = 48;
-        SetGraphicsScreenSize(64, 48);
-        InstallSceneObjectFactories();
-        clock.SetMilliseconds(10000);
-    }
-    void TearDown() override
-    {
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CameraController>::Reset();
-        ProcessWide<LayerObjectHooks>::Reset();
-        ProcessWide<CResourceManager>::Reset();
-        SetGraphicsScreenSize(800, 600);
-    }
+    FreshScene scene{64, 48};
+    void SetUp() override { clock.SetMilliseconds(10000); }
     // A new screen-sized layer at (x, y) (fixed layers of one name are one
     // layer: each call takes the next special name); its index.
     int32_t Layer(int32_t x, int32_t y)

@@ -10,6 +10,7 @@
 #include "scene/ActionTask.h"
 #include "scene/CameraController.h"
 #include "scene/ObjectBase.h"
+#include "ActionTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,20 +26,8 @@ public:
 
 class Actions : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CameraController>::Reset();
-        GetSystemParameter().screenWidth = 800;
-        GetSystemParameter().screenHeight = 600;
-        clock.SetMilliseconds(5000);
-    }
-    void TearDown() override
-    {
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CameraController>::Reset();
-        ProcessWide<CResourceManager>::Reset();
-    }
+    FreshScene scene{800, 600};
+    void SetUp() override { clock.SetMilliseconds(5000); }
     // Steps at the clock after moving it on.
     bool StepAfter(UActionTask& task, uint32_t ms)
     {

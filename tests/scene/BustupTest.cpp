@@ -14,6 +14,7 @@
 #include "scene/Bustup.h"
 #include "scene/CameraController.h"
 #include "scene/ObjectManager.h"
+#include "ActionTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -56,28 +57,15 @@ std::vector<uint8_t> Eyes(int32_t width)
 
 class Bustup : public ::testing::Test {
 protected:
+    FreshScene scene{64, 48};
     void SetUp() override
     {
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CameraController>::Reset();
-        ProcessWide<CResourceManager>::Reset();
         CSystemParameter& sp = GetSystemParameter();
-        sp.screenWidth = 64;
-        sp.screenHeight = 48;
         sp.eyePattern = 4;
         sp.eyeAnimeInterval = 50;
         sp.gameState = 1;
         sp.wearTable.assign(2, std::vector<WearItem>(3));
-        SetGraphicsScreenSize(64, 48);
-        InstallSceneObjectFactories();
         clock.SetMilliseconds(10000);
-    }
-    void TearDown() override
-    {
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CameraController>::Reset();
-        ProcessWide<CResourceManager>::Reset();
-        SetGraphicsScreenSize(800, 600);
     }
     void Files(std::initializer_list<std::pair<std::u16string, std::vector<uint8_t>>> files)
     {
