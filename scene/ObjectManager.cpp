@@ -256,6 +256,32 @@ void CVKXXObjectManagerBasic::AppendGapLayers(int32_t count)
         NewLayer(pool_.TopSentinel(), kLayerParts, std::make_unique<CPartsObject>(), u"reserved", 0, 0, -1);
 }
 
+LayerNode* CVKXXObjectManagerBasic::PrepareLayerAt(int32_t at, int32_t type, const char16_t* name)
+{
+    LayerNode* node = GetLayerNode(at);
+    if (node) {
+        CancelTasks(node);
+        // An object of another class would be saved in a record that a layer
+        // of the new type cannot read back.
+        if (node->type != type) node->object.reset();
+        node->type = type;
+    } else {
+        std::unique_ptr<IVKXXObjectBasic> object = MakeObject(type);
+        if (!object) return nullptr;
+        AppendGapLayers(at);
+        node = pool_.Allocate();
+        node->type = type;
+        node->object = std::move(object);
+        UDIBNodeManager::Append(pool_.TopSentinel(), node);
+    }
+    node->state = -1;
+    node->p1 = node->p2 = 0;
+    node->name = name;
+    if (!node->object) node->object = MakeObject(type);
+    if (node->object) node->object->AttachManager(this);
+    return node;
+}
+
 void CVKXXObjectManagerBasic::BottomPosition(int32_t percent, int32_t w, int32_t h, int32_t& x, int32_t& y)
 {
     const CSystemParameter& sp = GetSystemParameter();
@@ -384,25 +410,8 @@ LayerNode* CVKXXObjectManagerBasic::CreateBottomImage(int32_t type, const char16
         LogWrite(1, kNotReplaceableMessage, n, name);
         return nullptr;
     }
-    LayerNode* node = GetLayerNode(n);
-    if (node) {
-        CancelTasks(node);
-        // An object of another layer class would be saved in a record that a
-        // type-14 layer cannot read back.
-        if (node->type != type) node->object.reset();
-        node->type = type;
-        node->p1 = node->p2 = 0;
-        node->state = -1;
-        node->name = name;
-        if (!node->object) {
-            node->object = std::make_unique<CImageObject>();
-            node->object->AttachManager(this);
-        }
-        node->state = int8_t(node->object->Load(name) ? state : -2);
-    } else {
-        AppendGapLayers(n);
-        node = NewLayer(pool_.TopSentinel(), type, std::make_unique<CImageObject>(), name, x, 0, state);
-    }
+    LayerNode* node = PrepareLayerAt(n, type, name);
+    node->state = int8_t(node->object->Load(name) ? state : -2);
     int32_t px = 0, py = 0;
     BottomPosition(x, node->object->Width(), node->object->Height(), px, py);
     node->object->SetPosition(px, py);
@@ -528,35 +537,12 @@ LayerNode* CVKXXObjectManagerBasic::ReplaceLayer(int32_t index, const char16_t* 
         LogWrite(1, kNotReplaceableMessage, index, name);
         return nullptr;
     }
-    LayerNode* node = GetLayerNode(at);
-    if (node) {
-        CancelTasks(node);
-        node->state = -1;
-        node->p1 = node->p2 = 0;
-        node->name = name;
-        if (node->type != type) {
-            node->type = type;
-            node->object.reset();
-        }
-        if (!node->object) node->object = MakeObject(type);
-    } else {
-        std::unique_ptr<IVKXXObjectBasic> object = MakeObject(type);
-        if (object) {
-            AppendGapLayers(at);
-            node = pool_.Allocate();
-            node->type = type;
-            node->state = -1;
-            node->name = name;
-            node->object = std::move(object);
-            UDIBNodeManager::Append(pool_.TopSentinel(), node);
-        }
-    }
+    LayerNode* node = PrepareLayerAt(at, type, name);
     if (!node || !node->object) {
         LogWrite(1, kNotReplaceableMessage, index, name);
         return nullptr;
     }
     IVKXXObjectBasic& object = *node->object;
-    object.AttachManager(this);
     const bool loaded = object.Load(name);
     node->state = loaded ? 0 : -2;
     node->name = name;

@@ -175,6 +175,11 @@ private:
                         const char16_t* name, int32_t x, int32_t y, int32_t state);
     // An existing layer of that name taken to the front at (x, y).
     LayerNode* ReuseByName(const char16_t* name, int32_t x, int32_t y);
+    // The layer at that index made ready for a picture of the type: actions
+    // cancelled, hidden, its object kept only while the type stays; gap
+    // layers and a new layer when there is none. Null when no object of the
+    // type can be made for a new layer.
+    LayerNode* PrepareLayerAt(int32_t at, int32_t type, const char16_t* name);
     // Hidden "reserved" layers until the top list holds count layers.
     void AppendGapLayers(int32_t count);
     void MarkSeen(const char16_t* name);
