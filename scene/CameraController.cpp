@@ -1,5 +1,6 @@
 #include "scene/CameraController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Singleton.h"
@@ -50,13 +51,16 @@ void CameraController::StartShake(uint32_t flags, uint32_t durationMs)
 namespace {
 
 // One frame's step towards the target: the fraction f of what remains,
-// rounded away from zero.
-int32_t EaseStep(double f, int32_t current, int32_t target)
+// rounded away from zero. Between two 32-bit positions the step may itself
+// need more than 32 bits.
+int64_t EaseStep(double f, int32_t current, int32_t target)
 {
     const double remaining = double(target) - double(current);
     const double step = f * remaining;
-    return int32_t(remaining >= 0 ? std::ceil(step) : std::floor(step));
+    return int64_t(remaining >= 0 ? std::ceil(step) : std::floor(step));
 }
+
+int32_t Held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
@@ -69,14 +73,14 @@ bool CameraController::Update()
         const double t = moveDuration ? double(now - moveStart) / double(moveDuration) : 1.0;
         const double f = t < 1.0 ? 1.0 - std::pow(1.0 - t, 4.5) : 1.0;
         if (t < 1.0 && f > 0.0) {
-            const int32_t sx = EaseStep(f, currentX, targetX);
-            const int32_t sy = EaseStep(f, currentY, targetY);
+            const int64_t sx = EaseStep(f, currentX, targetX);
+            const int64_t sy = EaseStep(f, currentY, targetY);
             if (sx == 0 && sy == 0) {
                 currentX = targetX;
                 currentY = targetY;
             } else {
-                currentX = int32_t(int64_t(currentX) + sx);
-                currentY = int32_t(int64_t(currentY) + sy);
+                currentX = Held(currentX + sx);
+                currentY = Held(currentY + sy);
             }
         } else {
             currentX = targetX;
@@ -87,8 +91,8 @@ bool CameraController::Update()
         const double s = shakeDuration ? double(now - shakeStart) / double(shakeDuration) : 1.0;
         if (s < 1.0) {
             const double g = 1024.0 - 1024.0 * s;
-            if (shakeFlags & 1) currentX += int32_t(std::trunc((256.0 - g) * std::sin(g) / 16.0));
-            if (shakeFlags & 2) currentY += int32_t(std::trunc(8.0 * std::cos(g)));
+            if (shakeFlags & 1) currentX = Held(currentX + int64_t(std::trunc((256.0 - g) * std::sin(g) / 16.0)));
+            if (shakeFlags & 2) currentY = Held(currentY + int64_t(std::trunc(8.0 * std::cos(g))));
             changed = true;
         } else {
             shakeFlags = 0;

@@ -173,10 +173,6 @@ CVKXXObjectManagerBasic::~CVKXXObjectManagerBasic() { ClearTasks(); }
 void CVKXXObjectManagerBasic::SetBustupFactory(ObjectFactory factory) { BustupFactory() = std::move(factory); }
 void CVKXXObjectManagerBasic::SetMovieFactory(ObjectFactory factory) { MovieFactory() = std::move(factory); }
 
-void CVKXXObjectManagerBasic::CancelTasks(LayerNode*) {}
-void CVKXXObjectManagerBasic::ClearTasks() {}
-void CVKXXObjectManagerBasic::StepTasks(uint8_t&) {}
-
 std::unique_ptr<IVKXXObjectBasic> CVKXXObjectManagerBasic::MakeObject(int32_t type)
 {
     switch (type) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/ActionTask.h"
 #include "scene/ObjectManagerInterface.h"
 
 // Layer type codes, as the script and the save data give them.
@@ -155,6 +156,18 @@ public:
     // The object of a layer type's class (null for types without one).
     static std::unique_ptr<IVKXXObjectBasic> MakeObject(int32_t type);
 
+    // ---- Image actions (scene/ActionTaskList.cpp) ----
+    void ImageAction(int32_t index, int32_t type, int32_t time, int32_t value1, int32_t value2,
+                     int32_t count) override;
+    void ImageActionScript(int32_t index, const char16_t* actionName, int32_t frameOffset) override;
+    bool HasTasks() const override { return !tasks_.empty(); }
+    void StopTasks(LayerNode* node) override;
+    void StopAction(int32_t index) override;
+    void CancelTasks(LayerNode* node) override;
+    // The effect switch of the current action type is on (with all effects).
+    bool IsAnimeLevelEnabled() const;
+    const std::vector<UActionTask>& Tasks() const { return tasks_; }
+
 private:
     // New layer: the object loads the picture (state -2 on failure), is placed
     // and goes to the front of the list that sentinel ends.
@@ -177,7 +190,7 @@ private:
 
     // Image actions hook in at these three places: they are cancelled with
     // their layer, dropped with the scene and stepped after the layers.
-    void CancelTasks(LayerNode* node);
+    // (CancelTasks is public, with the image actions.)
     void ClearTasks();
     void StepTasks(uint8_t& redraw);
 
@@ -188,6 +201,8 @@ private:
     uint32_t colourA_ = 0;
     int32_t colourOpB_ = 0;
     uint32_t colourB_ = 0;
+    // Running image actions in start order, held by value.
+    std::vector<UActionTask> tasks_;
 };
 
 // The game's one layer manager, created on first use (tests reset it through

@@ -83,4 +83,19 @@ public:
     // Bit 30 marks an off-screen composition.
     virtual DrawFlags Flags() const = 0;
     virtual void SetFlags(DrawFlags flags) = 0;
+
+    // ---- Image actions (scene/ActionTaskList.cpp) ----
+    // A built-in motion (types 0 to 3 and 1999) on the layer; type 0 with
+    // time 0 places it at once.
+    virtual void ImageAction(int32_t index, int32_t type, int32_t time, int32_t value1, int32_t value2,
+                             int32_t count) = 0;
+    // The action file on the layer, its frame numbers moved by the offset.
+    virtual void ImageActionScript(int32_t index, const char16_t* actionName, int32_t frameOffset) = 0;
+    virtual bool HasTasks() const = 0;
+    // The node's actions (null: all) end at their final state on the next update.
+    virtual void StopTasks(LayerNode* node) = 0;
+    // index < 0: every action.
+    virtual void StopAction(int32_t index) = 0;
+    // The node's actions (null: all) are dropped without a final state.
+    virtual void CancelTasks(LayerNode* node) = 0;
 };

@@ -128,3 +128,25 @@ TEST_F(Camera, SavedMidMoveResumesWithTheSameElapsedTime)
     EXPECT_FALSE(untouched.LoadState(shortIn));
     EXPECT_EQ(untouched.targetX, 0);
 }
+
+TEST_F(Camera, FarMovesAndShakesStayWithinTheIntegerRange)
+{
+    // From one end of the range to the other: each step needs more than 32 bits.
+    camera.SetTarget(0, -2000000000, 0);
+    camera.SetTarget(1000, 2000000000, INT32_MIN);
+    for (int frame = 0; frame < 70; ++frame) {
+        clock.Advance(16);
+        camera.Update();
+        EXPECT_LE(camera.CurrentX(), 2000000000);
+        EXPECT_GE(camera.CurrentX(), -2000000000);
+    }
+    EXPECT_EQ(camera.CurrentX(), -2000000000);
+    EXPECT_EQ(camera.CurrentY(), INT32_MAX);
+    // A shake at the end of the range holds there.
+    camera.StartShake(3, 1000);
+    for (int frame = 0; frame < 10; ++frame) {
+        clock.Advance(16);
+        camera.Update();
+        EXPECT_GE(camera.CurrentY(), INT32_MAX - 8);
+    }
+}
