@@ -210,6 +210,7 @@ public:
         videoEnded_ = videoIndex_ < 0;
         audioEnded_ = audioIndex_ < 0;
         completeSent_ = false;
+        videoEndMs_ = 0;
         pausedAt_ = 0;
         startMs_ = GetMilliseconds();
         wake_.notify_all();
@@ -260,7 +261,9 @@ public:
                 have = true;
             }
             if (have) wake_.notify_all();
-            if (!completeSent_ && videoEnded_ && frames_.empty() && audioEnded_ && SoundDrainedLocked()) {
+            // The end comes once the last picture has had its time on screen.
+            if (!completeSent_ && videoEnded_ && frames_.empty() && t >= videoEndMs_ && audioEnded_ &&
+                SoundDrainedLocked()) {
                 completeSent_ = true;
                 events_.push_back(kMovieEventComplete);
             }
@@ -394,6 +397,7 @@ private:
         }
         std::unique_lock<std::mutex> l(lock_);
         if (generation != generation_) return;
+        videoEndMs_ = std::max(videoEndMs_, out.ptsMs + frameDurationMs_);
         frames_.push_back(std::move(out));
         ready_.notify_all();
     }
@@ -523,6 +527,7 @@ private:
     uint64_t generation_ = 0;
     uint64_t soundWritten_ = 0, soundPlayed_ = 0, soundEnd_ = 0;   // bytes since the start
     int64_t pausedAt_ = 0;
+    int64_t videoEndMs_ = 0;   // where the last queued picture's time ends
     uint32_t startMs_ = 0;
     bool running_ = false;
     bool quit_ = false;
