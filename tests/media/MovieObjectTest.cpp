@@ -13,6 +13,7 @@
 #include "scene/ScreenCompositor.h"
 #include "base/MainWindow.h"
 #include "support/FakeWindowSystem.h"
+#include "support/MovieClips.h"
 #include "support/TestSupport.h"
 #include "tools/lib/ArchiveFile.h"
 
@@ -21,24 +22,6 @@ using namespace platform;
 namespace {
 
 uint32_t ColourOf(int32_t n) { return uint32_t(30 + 30 * n) << 16 | 0x50u << 8 | uint32_t(200 - 30 * n); }
-
-void Paint(int32_t frame, int32_t width, int32_t height, uint8_t* bgra, void*)
-{
-    const uint32_t c = ColourOf(frame);
-    for (int32_t i = 0; i < width * height; ++i) {
-        bgra[4 * i] = uint8_t(c);
-        bgra[4 * i + 1] = uint8_t(c >> 8);
-        bgra[4 * i + 2] = uint8_t(c >> 16);
-        bgra[4 * i + 3] = 255;
-    }
-}
-
-bool Near(uint32_t a, uint32_t b)
-{
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 12) return false;
-    return true;
-}
 
 class MovieLayer : public ::testing::Test {
 protected:
@@ -63,7 +46,7 @@ protected:
         s.fps = 10;
         std::string error;
         const auto path = dir / u"clip.tmp";
-        EXPECT_TRUE(EncodeMovie(path, s, Paint, nullptr, error)) << error;
+        EXPECT_TRUE(EncodeMovie(path, s, PaintSolidClipFrame, reinterpret_cast<void*>(&ColourOf), error)) << error;
         return ReadBytes(path);
     }
     // Steps the clock a frame at a time and updates the movie.
@@ -137,9 +120,9 @@ TEST_F(MovieLayer, LoopsFromALooseFileAndDrawsItsPictures)
     }
     EXPECT_EQ(uint32_t(target.GetPixel(2, 2)), 0xFF000000u);   // outside the layer
     // Four pictures, then the movie starts again at its first.
-    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near(seen[i], ColourOf(int32_t(i)))) << i << std::hex << " " << seen[i];
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(NearColour(seen[i], ColourOf(int32_t(i)))) << i << std::hex << " " << seen[i];
     bool looped = false;
-    for (size_t i = 4; i < seen.size(); ++i) looped = looped || Near(seen[i], ColourOf(0));
+    for (size_t i = 4; i < seen.size(); ++i) looped = looped || NearColour(seen[i], ColourOf(0));
     EXPECT_TRUE(looped) << std::hex << seen[4] << " " << seen[5] << " " << seen[6] << " " << seen[7];
     EXPECT_TRUE(movie.IsPlaying());
 }
@@ -159,7 +142,7 @@ TEST_F(MovieLayer, PlaysFromInsideAnArchive)
     UDIB target;
     ASSERT_TRUE(target.CreateFilled(40, 30, 0xFF000000));
     movie.Draw(target, 0, 0, 0);
-    EXPECT_TRUE(Near(uint32_t(target.GetPixel(10, 10)), ColourOf(0)));
+    EXPECT_TRUE(NearColour(uint32_t(target.GetPixel(10, 10)), ColourOf(0)));
 }
 
 TEST_F(MovieLayer, MissingOrDamagedMoviesLeaveTheObjectEmpty)

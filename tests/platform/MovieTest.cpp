@@ -8,6 +8,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Movie.h"
+#include "support/MovieClips.h"
 #include "support/TestSupport.h"
 
 using namespace platform;
@@ -16,17 +17,6 @@ namespace {
 
 // Frame n is one solid colour: red rises, blue falls.
 uint32_t ColourOf(int32_t n) { return 0xFF000000u | uint32_t(20 + 20 * n) << 16 | 0x40u << 8 | uint32_t(230 - 20 * n); }
-
-void Paint(int32_t frame, int32_t width, int32_t height, uint8_t* bgra, void*)
-{
-    const uint32_t c = ColourOf(frame);
-    for (int32_t i = 0; i < width * height; ++i) {
-        bgra[4 * i] = uint8_t(c);
-        bgra[4 * i + 1] = uint8_t(c >> 8);
-        bgra[4 * i + 2] = uint8_t(c >> 16);
-        bgra[4 * i + 3] = 255;
-    }
-}
 
 class RecordingSink : public MovieFrameSink {
 public:
@@ -51,13 +41,6 @@ public:
     }
 };
 
-bool Near(uint32_t a, uint32_t b)
-{
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 12) return false;
-    return true;
-}
-
 class Movie : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,7 +60,7 @@ protected:
         s.withAudio = audio;
         std::string error;
         const std::u16string path = dir / name;
-        EXPECT_TRUE(EncodeMovie(path, s, Paint, nullptr, error)) << error;
+        EXPECT_TRUE(EncodeMovie(path, s, PaintSolidClipFrame, reinterpret_cast<void*>(&ColourOf), error)) << error;
         return path;
     }
 
@@ -107,7 +90,7 @@ TEST_F(Movie, FramesArriveInOrderByTheClockWithPaddedRows)
             // would move colours between rows.
             for (int32_t y : {0, 15})
                 for (int32_t x : {0, 641})
-                    EXPECT_TRUE(Near(sink.Pixel(size_t(n), x, y), ColourOf(n) & 0xFFFFFF))
+                    EXPECT_TRUE(NearColour(sink.Pixel(size_t(n), x, y), ColourOf(n) & 0xFFFFFF))
                         << bits << " x " << x << " y " << y << " " << std::hex << sink.Pixel(size_t(n), x, y) << " vs " << ColourOf(n);
             player->Pump();   // nothing new within the same frame time
             EXPECT_EQ(sink.frames.size(), size_t(n + 1));
@@ -123,7 +106,7 @@ TEST_F(Movie, FramesArriveInOrderByTheClockWithPaddedRows)
         player->Rewind();
         player->Pump();
         ASSERT_EQ(sink.frames.size(), 7u);
-        EXPECT_TRUE(Near(sink.Pixel(6, 3, 3), ColourOf(0) & 0xFFFFFF));
+        EXPECT_TRUE(NearColour(sink.Pixel(6, 3, 3), ColourOf(0) & 0xFFFFFF));
     }
 }
 
@@ -147,7 +130,7 @@ TEST_F(Movie, StoppedMovieHoldsItsPicture)
     clock.Advance(100);
     player->Pump();
     ASSERT_EQ(sink.frames.size(), 3u);
-    EXPECT_TRUE(Near(sink.Pixel(2, 0, 0), ColourOf(2) & 0xFFFFFF));
+    EXPECT_TRUE(NearColour(sink.Pixel(2, 0, 0), ColourOf(2) & 0xFFFFFF));
 }
 
 TEST_F(Movie, ReadsFromARangeInsideAnotherFile)
@@ -165,7 +148,7 @@ TEST_F(Movie, ReadsFromARangeInsideAnotherFile)
     player->Run();
     player->Pump();
     ASSERT_EQ(sink.frames.size(), 1u);
-    EXPECT_TRUE(Near(sink.Pixel(0, 5, 5), ColourOf(0) & 0xFFFFFF));
+    EXPECT_TRUE(NearColour(sink.Pixel(0, 5, 5), ColourOf(0) & 0xFFFFFF));
 }
 
 TEST_F(Movie, DamagedOrMissingFilesAreRefused)
