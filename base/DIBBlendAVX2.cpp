@@ -32,19 +32,14 @@ struct Avx2 {
     static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
     static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V MAdd16(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V Shl16(V a, int n) { return _mm256_slli_epi16(a, n); }
     static V Shr16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V Shl32(V a, int n) { return _mm256_slli_epi32(a, n); }
     static V Shr32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V Gt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
-    // Unpacking and packing work within each 128-bit half; every step is
     // per pixel, so the halves never need to meet.
-    static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-    static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-    static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-    static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-    static V PackU16(V a, V b) { return _mm256_packus_epi16(a, b); }
     static int Mask32(V v) { return _mm256_movemask_ps(_mm256_castsi256_ps(v)); }
     static V DivTrunc32(V n, V d)
     {

@@ -31,17 +31,13 @@ struct Sse2 {
     static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V MulHi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
     static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V MAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
     static V Shl16(V a, int n) { return _mm_slli_epi16(a, n); }
     static V Shr16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Shl32(V a, int n) { return _mm_slli_epi32(a, n); }
     static V Shr32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V Gt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
-    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-    static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
-    static V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
-    static V PackU16(V a, V b) { return _mm_packus_epi16(a, b); }
     static int Mask32(V v) { return _mm_movemask_ps(_mm_castsi128_ps(v)); }
     static V DivTrunc32(V n, V d) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))); }
     static V Lookup(const uint8_t* table, V index)

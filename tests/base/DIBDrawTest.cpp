@@ -193,9 +193,9 @@ TEST_P(BlendRowForms, MatchThePlainLoopOnRunsOfEqualAlphaAtEveryAlignment)
     // that whole groups are settled at once, from every start in a vector.
     std::vector<uint32_t> src, dst;
     uint32_t seed = 7;
-    while (src.size() < 3000) {
+    while (src.size() < 6000) {
         seed = seed * 1103515245u + 12345u;
-        const uint32_t kind = (seed >> 16) % 3, length = 1 + (seed >> 8) % 40;
+        const uint32_t kind = (seed >> 16) % 3, length = 1 + (seed >> 8) % 100;
         for (uint32_t k = 0; k < length; ++k) {
             const uint32_t p = PatternPixel(uint32_t(src.size()));
             const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : (p >> 24) | 1;
