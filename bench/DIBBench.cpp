@@ -1,8 +1,11 @@
-// Compositing benchmark: UDIB::Draw in several blend modes, scaled and rotated
-// draws, FillBlend and the box blur on 1280 x 720 frames, beside pixman's OVER
-// of the same pixels. Every benchmark first checks its output against a plain
-// per-pixel form of the formula, so speed never changes a result. At the end
-// the ratios to pixman (and of the two blur radii) are printed.
+// Compositing benchmark: UDIB::Draw in every blend mode at opacities 255 and
+// 128, scaled and rotated draws, FillBlend and the box blur on 1280 x 720
+// frames, beside pixman's OVER of the same pixels. Every benchmark first
+// checks its output against a plain per-pixel form of the formula, so speed
+// never changes a result. At the end the ratios to pixman (also those of the
+// present and the scalers, ScalerBench and PresentBench, to pixman's
+// bilinear scaling) and of the two blur radii are printed, from the best of
+// the repetitions (--benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -260,6 +263,14 @@ public:
                       "BM_Draw/mode:" + std::to_string(mode) + "/opacity:" + std::to_string(opacity), pixman);
             }
         ratio("FillBlend / pixman OVER", "BM_FillBlend", pixman);
+        // The software present and the scalers against pixman's bilinear
+        // scaling of the same frame to the same size (target <= 1).
+        const std::string bilinear = "BM_PixmanBilinear/width:1920/height:1080";
+        const std::string flat = "BM_PixmanBilinearFlat/width:1440/height:1080";
+        ratio("Present bilinear 1920x1080 / pixman bilinear", "PresentFrame/2/1920/1080", flat);
+        ratio("Scale bilinear AVX2 / pixman bilinear", "BM_Scale/type:2/flavour:2", bilinear);
+        ratio("Scale bilinear SSE2 / pixman bilinear", "BM_Scale/type:2/flavour:1", bilinear);
+        ratio("Scale bilinear plain / pixman bilinear", "BM_Scale/type:2/flavour:0", bilinear);
         ratio("Blur radius 127 / radius 8 (target ~1)", "BM_Blur/radius:127", "BM_Blur/radius:8");
         if (times_.find(pixman) == times_.end()) std::printf("(pixman not built in or not run: no ratios to it)\n");
     }
