@@ -34,10 +34,12 @@ void DetectCpuFeatures(CpuFeatures& features)
     features.sse42 = Bit(bits.ecx, 20);
     features.sseUsable = IsSseUsable() ? 1 : 0;
     features.sse2Usable = IsSse2Usable() ? 1 : 0;
+    features.avx2 = IsAvx2Usable() ? 1 : 0;
 }
 
 bool IsSseUsable() { return platform::CanRunSse(); }
 bool IsSse2Usable() { return platform::CanRunSse2(); }
+bool IsAvx2Usable() { return platform::CanRunAvx2(); }
 
 void ForceCpuFeaturesForTest(const CpuFeatures* forced)
 {
@@ -56,3 +58,10 @@ CpuFeatures CpuFeaturesWithMmx()
 }
 
 CpuFeatures CpuFeaturesWithoutMmx() { return CpuFeatures{}; }
+
+CpuFeatures CpuFeaturesWithAvx2()
+{
+    CpuFeatures f;
+    f.mmx = f.sse = f.sse2 = f.sseUsable = f.sse2Usable = f.avx2 = 1;
+    return f;
+}

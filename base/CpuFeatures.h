@@ -1,6 +1,6 @@
 #pragma once
-// The processor features the scalers and the effect engine choose their
-// loops by. One byte each, 1 = yes.
+// The processor features the scalers, the blend modes and the effect engine
+// choose their loops by. One byte each, 1 = yes.
 #include <cstdint>
 
 struct CpuFeatures {
@@ -12,6 +12,7 @@ struct CpuFeatures {
     uint8_t sse42 = 0;
     uint8_t sseUsable = 0;
     uint8_t sse2Usable = 0;
+    uint8_t avx2 = 0;  // AVX2 can run: the processor has it and the system saves its registers
     friend bool operator==(const CpuFeatures&, const CpuFeatures&) = default;
 };
 
@@ -19,6 +20,7 @@ struct CpuFeatures {
 void DetectCpuFeatures(CpuFeatures& features);
 bool IsSseUsable();
 bool IsSse2Usable();
+bool IsAvx2Usable();
 
 // Tests: every later DetectCpuFeatures yields `forced` (null: the processor again).
 void ForceCpuFeaturesForTest(const CpuFeatures* forced);
@@ -35,6 +37,8 @@ private:
     CpuFeatures forced_;
 };
 
-// Records with and without MMX, for tests that force either loop.
+// Records with and without MMX, for tests that force either loop (neither
+// has AVX2), and one with MMX, SSE2 and AVX2.
 CpuFeatures CpuFeaturesWithMmx();
 CpuFeatures CpuFeaturesWithoutMmx();
+CpuFeatures CpuFeaturesWithAvx2();

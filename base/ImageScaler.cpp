@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "base/Lanes.h"
 
 namespace {
 
@@ -106,19 +105,45 @@ void BiLinearCPP::PixelLoop(uint32_t* output, int width, int height, const uint8
                        });
 }
 
+void scaler::AcrossPlain(uint32_t* out, const uint8_t* row, const ScaleColumn* columns, int from, int to)
+{
+    for (int j = from; j < to; ++j) {
+        const ScaleColumn& c = columns[j];
+        out[j] = Gather(Mix(Spread(LoadPixel(row + c.offset)), Spread(LoadPixel(row + c.nextOffset)), c.weight & 0xFFFF));
+    }
+}
+
+void scaler::DownPlain(uint32_t* out, const uint32_t* top, const uint32_t* bottom, size_t n, uint32_t wy)
+{
+    for (size_t i = 0; i < n; ++i) out[i] = Gather(Mix(Spread(top[i]), Spread(bottom[i]), wy));
+}
+
+BiLinearMMX::BiLinearMMX(bool avx2) : avx2_(avx2), steps_(avx2 ? scaler::StepsAvx2() : scaler::StepsSse2()) {}
+
 void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8_t*, const DIBHeader&,
                             const ScaleColumn* columns, const ScaleRow* rows)
 {
     for (auto& row : across_) row.resize(size_t(width));
+    if (pairsBuild_ != ColumnTableBuilds()) {
+        // The leading columns whose right-hand pixel is the next one (all but
+        // those on the last source column), with offsets that fit 32 bits.
+        pairOffsets_.resize(size_t(width));
+        pairWeights_.resize(size_t(width));
+        pairs_ = 0;
+        while (pairs_ < width && columns[pairs_].nextOffset == columns[pairs_].offset + 4 &&
+               columns[pairs_].offset <= 0x7FFFFFF0u) {
+            pairOffsets_[size_t(pairs_)] = uint32_t(columns[pairs_].offset);
+            pairWeights_[size_t(pairs_)] = uint64_t(2 * (columns[pairs_].weight & 0xFFFF)) * 0x0001000100010001ull;
+            ++pairs_;
+        }
+        pairsBuild_ = ColumnTableBuilds();
+    }
+    const scaler::AcrossColumns across{columns, pairOffsets_.data(), pairWeights_.data(), pairs_, width};
     // The source row each buffer holds blended across (none yet this frame:
     // the pixels behind a pointer change from frame to frame).
     const uint8_t* held[2] = {nullptr, nullptr};
     auto blendAcross = [&](int slot, const uint8_t* row) {
-        uint32_t* out = across_[slot].data();
-        for (int j = 0; j < width; ++j) {
-            const ScaleColumn& c = columns[j];
-            out[j] = Gather(Mix(Spread(LoadPixel(row + c.offset)), Spread(LoadPixel(row + c.nextOffset)), c.weight & 0xFFFF));
-        }
+        steps_.across(across_[slot].data(), row, across);
         held[slot] = row;
     };
     for (int i = 0; i < height; ++i) {
@@ -130,8 +155,8 @@ void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8
             u = held[0] == lower && wy ? 1 : 0;
             blendAcross(u, upper);
         }
-        auto* out = reinterpret_cast<uint8_t*>(output + size_t(i) * size_t(width));
-        const auto* top = reinterpret_cast<const uint8_t*>(across_[u].data());
+        uint32_t* out = output + size_t(i) * size_t(width);
+        const uint32_t* top = across_[u].data();
         if (wy == 0) {
             std::memcpy(out, top, size_t(width) * 4);
             continue;
@@ -141,7 +166,7 @@ void BiLinearMMX::PixelLoop(uint32_t* output, int width, int height, const uint8
             l = 1 - u;
             blendAcross(l, lower);
         }
-        lanes::MixBytes(out, top, reinterpret_cast<const uint8_t*>(across_[l].data()), size_t(width) * 4, wy);
+        steps_.down(out, top, across_[l].data(), size_t(width), wy);
     }
 }
 
@@ -160,7 +185,7 @@ bool ImageScaler::SelectFilter(int type)
             filter_ = std::make_unique<NearestCPP>();
     } else if (type == kFilterBilinear) {
         if (mmx)
-            filter_ = std::make_unique<BiLinearMMX>();
+            filter_ = std::make_unique<BiLinearMMX>(features_.avx2 && IsAvx2Usable());
         else
             filter_ = std::make_unique<BiLinearCPP>();
     }

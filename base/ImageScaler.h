@@ -9,6 +9,7 @@
 
 #include "base/CpuFeatures.h"
 #include "base/DIB.h"
+#include "base/ScalerSteps.h"
 
 // A 32-bit header for width x height pixels, rows bottom-up (the scaled
 // frame's own header).
@@ -113,14 +114,25 @@ protected:
 // The same formula in 16-bit lanes: each source row is blended across once
 // per frame into a row of the output width (two such rows are kept, as
 // consecutive output rows share their source rows), then each output row
-// is the blend of two of those, two pixels at a time.
+// is the blend of two of those. The steps run in SSE2, or in AVX2 when asked.
 class BiLinearMMX : public FilterBase {
+public:
+    explicit BiLinearMMX(bool avx2 = false);
+    bool UsesAvx2() const { return avx2_; }
+
 protected:
     void PixelLoop(uint32_t* output, int width, int height, const uint8_t* source, const DIBHeader& info,
                    const ScaleColumn* columns, const ScaleRow* rows) override;
 
 private:
+    bool avx2_;
+    scaler::BilinearSteps steps_;
     std::vector<uint32_t> across_[2];
+    // The column table in the steps' form, rebuilt with the table.
+    std::vector<uint32_t> pairOffsets_;
+    std::vector<uint64_t> pairWeights_;
+    int pairs_ = 0;
+    int pairsBuild_ = -1;
 };
 
 class ImageScaler {
@@ -134,8 +146,9 @@ public:
     ImageScaler(const ImageScaler&) = delete;
     ImageScaler& operator=(const ImageScaler&) = delete;
 
-    // 1 nearest, 2 bilinear (MMX form when the record has MMX); any other
-    // type leaves no filter. True when a filter was created.
+    // 1 nearest, 2 bilinear (MMX form when the record has MMX, its steps in
+    // AVX2 when it has that too); any other type leaves no filter. True when
+    // a filter was created.
     bool SelectFilter(int type);
     // The frame scaled to viewWidth x viewHeight (bottom-up rows like the
     // source), or null when there is no filter, the frame is not 32-bit or

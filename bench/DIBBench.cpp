@@ -1,8 +1,11 @@
-// Compositing benchmark: UDIB::Draw in several blend modes, scaled and rotated
-// draws, FillBlend and the box blur on 1280 x 720 frames, beside pixman's OVER
-// of the same pixels. Every benchmark first checks its output against a plain
-// per-pixel form of the formula, so speed never changes a result. At the end
-// the ratios to pixman (and of the two blur radii) are printed.
+// Compositing benchmark: UDIB::Draw in every blend mode at opacities 255 and
+// 128, scaled and rotated draws, FillBlend and the box blur on 1280 x 720
+// frames, beside pixman's OVER of the same pixels. Every benchmark first
+// checks its output against a plain per-pixel form of the formula, so speed
+// never changes a result. At the end the ratios to pixman (also those of the
+// present and the scalers, ScalerBench and PresentBench, to pixman's
+// bilinear scaling) and of the two blur radii are printed, from the best of
+// the repetitions (--benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,13 +77,17 @@ bool SamePixels(const UDIB& a, const std::vector<uint32_t>& b)
 
 // The plain form of a whole-frame draw: BlendPixel at every position of an
 // already prepared source of the same size.
-std::vector<uint32_t> PlainBlend(uint32_t mode, const UDIB& target, const uint32_t* source, uint32_t opacity)
+std::vector<uint32_t> PlainBlend(uint32_t mode, const UDIB& target, const uint32_t* source, uint32_t opacity,
+                                 uint32_t tint = 0)
 {
     std::vector<uint32_t> out(Bits(target), Bits(target) + Count(target));
     if (mode == 0 && opacity < 255) mode = 2;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = dib::BlendPixel(mode, out[i], source[i], opacity, 0);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = dib::BlendPixel(mode, out[i], source[i], opacity, tint);
     return out;
 }
+
+// The tint colour of the mode 12 draws.
+constexpr uint32_t kTint = 0xE0C08040;
 
 void SetPixels(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight); }
 
@@ -107,8 +114,8 @@ void BM_Draw(benchmark::State& state)
     UDIB source = SourceFrame();
     source.opacity = uint8_t(state.range(1));
     UDIB target = TargetFrame();
-    CheckedRun(state, target, PlainBlend(uint32_t(mode), TargetFrame(), Bits(source), source.opacity),
-               [&] { target.Draw(mode, 0, 0, source); });
+    CheckedRun(state, target, PlainBlend(uint32_t(mode), TargetFrame(), Bits(source), source.opacity, kTint),
+               [&] { target.Draw(mode, 0, 0, source, nullptr, kTint); });
 }
 
 void BM_DrawScaled(benchmark::State& state)
@@ -217,7 +224,7 @@ BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Draw)
     ->ArgNames({"mode", "opacity"})
-    ->ArgsProduct({{0, 2, 3, 5, 8}, {255, 128}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {255, 128}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawScaled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawRotated)->Unit(benchmark::kMicrosecond);
@@ -230,7 +237,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                // With repetitions the best run counts (the machine is shared).
+                const auto at = times_.find(run.benchmark_name());
+                const double t = run.GetAdjustedRealTime();
+                if (at == times_.end() || t < at->second) times_[run.benchmark_name()] = t;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const
@@ -238,17 +250,27 @@ public:
         auto ratio = [&](const char* label, const std::string& a, const std::string& b) {
             const auto ia = times_.find(a), ib = times_.find(b);
             if (ia == times_.end() || ib == times_.end() || ib->second <= 0) return;
-            std::printf("%-44s %6.3f\n", label, ia->second / ib->second);
+            std::printf("%-48s %9.1f %9.1f %7.3f\n", label, ia->second, ib->second, ia->second / ib->second);
         };
-        std::printf("\nRatios (time / time):\n");
+        std::printf("\n%-48s %9s %9s %7s\n", "Ratios (time / time, in the runs' units)", "ours", "other", "ratio");
         const std::string pixman = "BM_PixmanOver";
-        ratio("Draw mode 2 / pixman OVER (target <= 1)", "BM_Draw/mode:2/opacity:255", pixman);
-        ratio("Draw mode 2 at opacity 128 / pixman OVER", "BM_Draw/mode:2/opacity:128", pixman);
-        ratio("Draw mode 0 / pixman OVER", "BM_Draw/mode:0/opacity:255", pixman);
-        ratio("Draw mode 3 / pixman OVER", "BM_Draw/mode:3/opacity:255", pixman);
-        ratio("Draw mode 5 / pixman OVER", "BM_Draw/mode:5/opacity:255", pixman);
-        ratio("Draw mode 8 / pixman OVER", "BM_Draw/mode:8/opacity:255", pixman);
+        // Every mode at both opacities against OVER of the same pixels (target <= 1).
+        for (int mode = 0; mode <= 12; ++mode)
+            for (int opacity : {255, 128}) {
+                const std::string label = "Draw mode " + std::to_string(mode) + " at opacity " +
+                                          std::to_string(opacity) + " / pixman OVER";
+                ratio(label.c_str(),
+                      "BM_Draw/mode:" + std::to_string(mode) + "/opacity:" + std::to_string(opacity), pixman);
+            }
         ratio("FillBlend / pixman OVER", "BM_FillBlend", pixman);
+        // The software present and the scalers against pixman's bilinear
+        // scaling of the same frame to the same size (target <= 1).
+        const std::string bilinear = "BM_PixmanBilinear/width:1920/height:1080";
+        const std::string flat = "BM_PixmanBilinearFlat/width:1440/height:1080";
+        ratio("Present bilinear 1920x1080 / pixman bilinear", "PresentFrame/2/1920/1080", flat);
+        ratio("Scale bilinear AVX2 / pixman bilinear", "BM_Scale/type:2/flavour:2", bilinear);
+        ratio("Scale bilinear SSE2 / pixman bilinear", "BM_Scale/type:2/flavour:1", bilinear);
+        ratio("Scale bilinear plain / pixman bilinear", "BM_Scale/type:2/flavour:0", bilinear);
         ratio("Blur radius 127 / radius 8 (target ~1)", "BM_Blur/radius:127", "BM_Blur/radius:8");
         if (times_.find(pixman) == times_.end()) std::printf("(pixman not built in or not run: no ratios to it)\n");
     }

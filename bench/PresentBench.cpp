@@ -35,7 +35,14 @@ void PresentFrame(benchmark::State& state)
     ProcessWide<MainWindow>::Reset();
 }
 
-// Display type, client width and height: 1:1, nearest and bilinear to 2x.
-BENCHMARK(PresentFrame)->Args({1, 800, 600})->Args({1, 1600, 1200})->Args({2, 1600, 1200})->Args({2, 1920, 1080});
+// Display type, client width and height: 1:1, nearest and bilinear to 2x,
+// and bilinear into a 1920 x 1080 window (the frame keeps its 4:3 shape:
+// 1440 x 1080, the size the pixman figure in ScalerBench scales to).
+BENCHMARK(PresentFrame)
+    ->Args({1, 800, 600})
+    ->Args({1, 1600, 1200})
+    ->Args({2, 1600, 1200})
+    ->Args({2, 1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -41,4 +41,21 @@ bool FeatureRuns(int edxBit)
 bool CanRunSse() { return FeatureRuns(25); }
 bool CanRunSse2() { return FeatureRuns(26); }
 
+bool CanRunAvx2()
+{
+#if defined(__x86_64__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    const bool osxsave = (ecx >> 27) & 1, avx = (ecx >> 28) & 1;
+    if (!osxsave || !avx) return false;
+    uint32_t xcr0Low = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 6u) != 6u) return false;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    return (ebx >> 5) & 1;
+#else
+    return false;
+#endif
+}
+
 } // namespace platform

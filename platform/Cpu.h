@@ -19,4 +19,8 @@ CpuidFeatureBits ReadCpuidFeatureBits();
 bool CanRunSse();
 bool CanRunSse2();
 
+// Whether an AVX2 instruction can run here: the processor has AVX2 and the
+// operating system saves the 256-bit registers (XCR0 bits 1 and 2).
+bool CanRunAvx2();
+
 } // namespace platform

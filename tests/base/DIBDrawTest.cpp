@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
+#include "base/CpuFeatures.h"
 #include "base/DIB.h"
 #include "base/DIBBlend.h"
 #include "DIBTestSupport.h"
@@ -134,34 +137,65 @@ TEST(DIBBlendModes, TableOfOnePixelDraws)
     }
 }
 
-TEST(DIBBlendModes, VectorRowsMatchThePlainLoop)
+// Each vector form of the row loop (and the dispatch over them) against the
+// plain loop, with the same input.
+struct RowForm {
+    const char* name;
+    void (*rows)(uint32_t, uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t);
+    bool avx2;
+};
+
+void PrintTo(const RowForm& form, std::ostream* os) { *os << form.name; }
+
+class BlendRowForms : public ::testing::TestWithParam<RowForm> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().avx2 && !IsAvx2Usable()) GTEST_SKIP() << "no AVX2 here";
+    }
+    // The form and the plain loop over the same row; true when the bytes agree.
+    static bool Same(uint32_t mode, const std::vector<uint32_t>& dst, const uint32_t* src, size_t start, size_t n,
+                     uint32_t opacity, uint32_t tint)
+    {
+        auto fast = dst, plain = dst;
+        GetParam().rows(mode, fast.data() + start, src + start, n, opacity, tint);
+        dib::BlendRowPlain(mode, plain.data() + start, src + start, n, opacity, tint);
+        return fast == plain;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, BlendRowForms,
+                         ::testing::Values(RowForm{"Dispatch", &dib::BlendRow, false},
+                                           RowForm{"Sse2", &dib::BlendRowSse2, false},
+                                           RowForm{"Avx2", &dib::BlendRowAvx2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+constexpr uint32_t kTints[] = {0xC08040FF, 0xFFFFFFFF, 0x01FFFFFF, 0x80000000, 0};
+
+TEST_P(BlendRowForms, MatchThePlainLoopForEveryModeOpacityTintAndTail)
 {
-    // Every target, source and opacity mix through the row loops, against the
-    // pixel-by-pixel form, for every mode and lengths that leave tails.
     const UDIB t = MakePattern(1027, 1, 1), s = MakePattern(1027, 1, 2);
     const uint32_t* tp = reinterpret_cast<const uint32_t*>(t.pixels);
     const uint32_t* sp = reinterpret_cast<const uint32_t*>(s.pixels);
-    for (uint32_t mode = 0; mode <= 13; ++mode) {
-        for (uint32_t opacity : {255u, 254u, 128u, 1u}) {
-            for (size_t n : {size_t(1027), size_t(3), size_t(4), size_t(7)}) {
-                std::vector<uint32_t> fast(tp, tp + n), plain(tp, tp + n);
-                dib::BlendRow(mode, fast.data(), sp, n, opacity, 0xC08040FF);
-                dib::BlendRowPlain(mode, plain.data(), sp, n, opacity, 0xC08040FF);
-                ASSERT_EQ(fast, plain) << "mode " << mode << " opacity " << opacity << " n " << n;
-            }
-        }
-    }
+    for (uint32_t mode : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 200u, 0xFFFFFFFEu})
+        for (uint32_t opacity : {255u, 254u, 128u, 1u})
+            for (uint32_t tint : kTints)
+                for (size_t n : {size_t(1027), size_t(3), size_t(4), size_t(7), size_t(9), size_t(33)}) {
+                    const std::vector<uint32_t> dst(tp, tp + n);
+                    ASSERT_TRUE(Same(mode, dst, sp, 0, n, opacity, tint))
+                        << "mode " << mode << " opacity " << opacity << " tint " << std::hex << tint << " n " << n;
+                }
 }
 
-TEST(DIBBlendModes, VectorRowsMatchThePlainLoopOnRunsOfEqualAlpha)
+TEST_P(BlendRowForms, MatchThePlainLoopOnRunsOfEqualAlphaAtEveryAlignment)
 {
     // Runs of transparent, opaque and partial pixels of uneven lengths, so
-    // that whole groups are settled at once at every alignment.
+    // that whole groups are settled at once, from every start in a vector.
     std::vector<uint32_t> src, dst;
     uint32_t seed = 7;
-    while (src.size() < 3000) {
+    while (src.size() < 6000) {
         seed = seed * 1103515245u + 12345u;
-        const uint32_t kind = (seed >> 16) % 3, length = 1 + (seed >> 8) % 40;
+        const uint32_t kind = (seed >> 16) % 3, length = 1 + (seed >> 8) % 100;
         for (uint32_t k = 0; k < length; ++k) {
             const uint32_t p = PatternPixel(uint32_t(src.size()));
             const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : (p >> 24) | 1;
@@ -169,32 +203,55 @@ TEST(DIBBlendModes, VectorRowsMatchThePlainLoopOnRunsOfEqualAlpha)
             dst.push_back(PatternPixel(uint32_t(src.size()) + 99999));
         }
     }
-    for (uint32_t mode : {0u, 2u, 3u, 5u, 8u})
+    for (uint32_t mode = 0; mode <= 12; ++mode)
         for (uint32_t opacity : {255u, 128u})
-            for (size_t start : {size_t(0), size_t(1), size_t(2), size_t(3)}) {
-                auto fast = dst, plain = dst;
-                dib::BlendRow(mode, fast.data() + start, src.data() + start, src.size() - start, opacity, 0);
-                dib::BlendRowPlain(mode, plain.data() + start, src.data() + start, src.size() - start, opacity, 0);
-                ASSERT_EQ(fast, plain) << "mode " << mode << " opacity " << opacity << " start " << start;
-            }
+            for (size_t start = 0; start < 8; ++start)
+                ASSERT_TRUE(Same(mode, dst, src.data(), start, src.size() - start, opacity, 0xE0C08040))
+                    << "mode " << mode << " opacity " << opacity << " start " << start;
 }
 
-TEST(DIBBlendModes, EveryWeightAndChannelOfTheVectorModes)
+TEST(DIBBlendModes, VectorFormsAtEveryWeightWithEveryPairOfChannels)
 {
-    // All 256 source alphas against a ramp of channels, opaque and translucent.
+    // Every source alpha with every source and target channel value: the
+    // target's B, G and R take the values 3k, 3k + 1 and 3k + 2, so each
+    // (source, target) pair of bytes meets every weight in some channel
+    // (opacity 254 reaches every weight below 254). Target alphas vary too,
+    // for the saturating alpha sums.
     std::vector<uint32_t> src, dst;
     for (uint32_t a = 0; a < 256; ++a)
-        for (uint32_t v = 0; v < 256; v += 15) {
+        for (uint32_t v = 0; v < 256; ++v)
+            for (uint32_t k = 0; k < 86; ++k) {
+                src.push_back((a << 24) | (v << 16) | (v << 8) | v);
+                const uint32_t b = std::min(3 * k, 255u), g = std::min(3 * k + 1, 255u), r = std::min(3 * k + 2, 255u);
+                dst.push_back((((a + v + k) & 0xFF) << 24) | (r << 16) | (g << 8) | b);
+            }
+    const bool avx2 = IsAvx2Usable();
+    for (uint32_t mode = 1; mode <= 12; ++mode)
+        for (uint32_t opacity : {255u, 254u}) {
+            const uint32_t tint = mode == 12 ? 0xFF8040C0 : 0;
+            auto plain = dst, sse2 = dst;
+            dib::BlendRowPlain(mode, plain.data(), src.data(), src.size(), opacity, tint);
+            dib::BlendRowSse2(mode, sse2.data(), src.data(), src.size(), opacity, tint);
+            ASSERT_TRUE(sse2 == plain) << "SSE2 mode " << mode << " opacity " << opacity;
+            if (!avx2) continue;
+            auto wide = dst;
+            dib::BlendRowAvx2(mode, wide.data(), src.data(), src.size(), opacity, tint);
+            ASSERT_TRUE(wide == plain) << "AVX2 mode " << mode << " opacity " << opacity;
+        }
+}
+
+TEST_P(BlendRowForms, TintAtEveryTintAlphaAndOpacity)
+{
+    std::vector<uint32_t> src, dst;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t v = 0; v < 256; v += 5) {
             src.push_back((a << 24) | (v << 16) | ((255 - v) << 8) | (v ^ 0x5A));
             dst.push_back(((255 - a) << 24) | ((v * 7 & 255) << 16) | (v << 8) | (255 - v));
         }
-    for (uint32_t mode : {2u, 3u, 5u, 8u})
-        for (uint32_t opacity : {255u, 200u}) {
-            auto fast = dst, plain = dst;
-            dib::BlendRow(mode, fast.data(), src.data(), src.size(), opacity, 0);
-            dib::BlendRowPlain(mode, plain.data(), src.data(), src.size(), opacity, 0);
-            ASSERT_EQ(fast, plain) << "mode " << mode << " opacity " << opacity;
-        }
+    for (uint32_t tintAlpha = 0; tintAlpha < 256; tintAlpha += 3)
+        for (uint32_t opacity : {255u, 200u, 7u})
+            ASSERT_TRUE(Same(kBlendTint, dst, src.data(), 0, src.size(), opacity, (tintAlpha << 24) | 0x4080C0))
+                << "tint alpha " << tintAlpha << " opacity " << opacity;
 }
 
 TEST(DIBDraw, ModeMinusOneUsesTheSourceModeAndCopyBelowFullOpacityBlends)

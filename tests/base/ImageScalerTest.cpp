@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/Geometry.h"
@@ -69,15 +70,31 @@ TEST(ScaleTable, EndsOnTheLastSourceWithWeightsBelow256)
     }
 }
 
-class ScalerFlavours : public ::testing::TestWithParam<bool> {
+// The plain loops, the MMX ones in SSE2 and the MMX ones in AVX2.
+struct Flavour {
+    const char* name;
+    CpuFeatures (*features)();
+    bool vector, avx2;
+};
+
+void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
+
+class ScalerFlavours : public ::testing::TestWithParam<Flavour> {
 protected:
     ImageScaler scaler;
+    void SetUp() override
+    {
+        if (GetParam().avx2 && !IsAvx2Usable()) GTEST_SKIP() << "no AVX2 here";
+    }
     void Select(int type)
     {
-        scaler.Features() = GetParam() ? CpuFeaturesWithMmx() : CpuFeaturesWithoutMmx();
+        scaler.Features() = GetParam().features();
         ASSERT_TRUE(scaler.SelectFilter(type));
         EXPECT_EQ(scaler.FilterType(), type);
-        EXPECT_EQ(scaler.FilterFlavour(), GetParam() ? ImageScaler::kFlavourMmx : ImageScaler::kFlavourPlain);
+        EXPECT_EQ(scaler.FilterFlavour(), GetParam().vector ? ImageScaler::kFlavourMmx : ImageScaler::kFlavourPlain);
+        if (const auto* vector = dynamic_cast<const BiLinearMMX*>(scaler.Filter())) {
+            EXPECT_EQ(vector->UsesAvx2(), GetParam().avx2);
+        }
     }
 };
 
@@ -85,7 +102,8 @@ TEST_P(ScalerFlavours, MatchTheFormula)
 {
     const std::vector<std::pair<Size, Size>> cases{
         {{3, 3}, {7, 7}}, {{7, 7}, {3, 3}}, {{7, 3}, {3, 7}}, {{5, 4}, {1, 1}}, {{5, 4}, {1, 9}},
-        {{5, 4}, {9, 1}}, {{1, 1}, {4, 3}}, {{13, 11}, {29, 17}}};
+        {{5, 4}, {9, 1}}, {{1, 1}, {4, 3}}, {{13, 11}, {29, 17}}, {{1, 3}, {17, 5}}, {{37, 5}, {83, 7}},
+        {{50, 4}, {50, 4}}, {{64, 3}, {9, 3}}, {{3, 2}, {515, 3}}, {{2, 515}, {3, 9}}};
     for (int type : {ImageScaler::kFilterNearest, ImageScaler::kFilterBilinear}) {
         Select(type);
         for (const auto& [from, to] : cases) {
@@ -189,8 +207,11 @@ TEST_P(ScalerFlavours, NewPixelsBehindTheSamePointerAreScaledAfresh)
             ASSERT_EQ(out[size_t(i) * 9 + size_t(j)], reference::Bilinear(f.pixels.data(), 5, 4, i, j, 9, 7)) << i << "," << j;
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndMmx, ScalerFlavours, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Mmx" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(, ScalerFlavours,
+                         ::testing::Values(Flavour{"Plain", &CpuFeaturesWithoutMmx, false, false},
+                                           Flavour{"Mmx", &CpuFeaturesWithMmx, true, false},
+                                           Flavour{"Avx2", &CpuFeaturesWithAvx2, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageScaler, ScalesAnImageByItsOwnHeader)
 {
@@ -250,4 +271,20 @@ TEST(CpuFeatures, ForcedRecordReachesNewScalers)
     EXPECT_EQ(real.sse2Usable, 1);
     EXPECT_TRUE(IsSseUsable());
 #endif
+}
+
+TEST(BilinearSteps, DownMatchesThePlainFormulaAtEveryWeightLengthAndStart)
+{
+    const std::vector<uint32_t> top = reference::Noise(1100, 5), bottom = reference::Noise(1100, 6);
+    std::vector<scaler::BilinearSteps> forms{scaler::StepsSse2()};
+    if (IsAvx2Usable()) forms.push_back(scaler::StepsAvx2());
+    for (const auto& steps : forms)
+        for (uint32_t wy = 0; wy < 256; ++wy)
+            for (size_t start = 0; start < 8; ++start)
+                for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(9), size_t(17), size_t(1000)}) {
+                    std::vector<uint32_t> fast(n + 8, 0), plain(n + 8, 0);
+                    steps.down(fast.data() + start, top.data() + start, bottom.data() + start, n, wy);
+                    scaler::DownPlain(plain.data() + start, top.data() + start, bottom.data() + start, n, wy);
+                    ASSERT_EQ(fast, plain) << "weight " << wy << " start " << start << " n " << n;
+                }
 }
