@@ -108,7 +108,9 @@ TEST_F(MessageWindowTest, TypeOutTime)
         float f2;
         size_t characters;
         uint32_t ms;
-    } cases[] = {{0.5f, 10, 210}, {0.0f, 10, 10}, {1.0f, 3, 123}, {0.5f, 0, 0}};
+    } cases[] = {{0.5f, 10, 210}, {0.0f, 10, 10}, {1.0f, 3, 123}, {0.5f, 0, 0},
+                 // The factor is a float: 0.7f x 40 is 28 in float arithmetic, not 27.99.
+                 {0.7f, 10, 290}, {0.9f, 10, 370}};
     for (const auto& c : cases) {
         sp.textSpeed = c.f2;
         EXPECT_EQ(w.SetMessageText(std::u16string(c.characters, u'a'), u"", nullptr, -1), c.ms) << c.f2;
@@ -170,6 +172,24 @@ TEST_F(MessageWindowTest, TypesOutOnTheClockIntoMainOverTheBackup)
     GetWindowManager().DrawIncremental(main, backup);
     EXPECT_EQ(w.Prompt().currentCell, 0u);
     EXPECT_TRUE(SamePixels(main, Expected()));
+    ResetProhibitedCharactersForTest();
+}
+
+TEST_F(MessageWindowTest, TheRevealIntervalIsTheFloatProductOfSpeedAndFactor)
+{
+    JapaneseFont();
+    CMessageWindow& w = Make();
+    CSystemParameter& sp = GetSystemParameter();
+    sp.autoSpeed = 0.9f;   // trunc(40 x 0.9f) = 36 ms a character
+    w.SetMessageText(u"あいう", u"", nullptr, -1);
+    sp.gameState = kGameStateTyping;
+    Compose();
+    clock.Advance(35);
+    GetWindowManager().DrawIncremental(main, backup);
+    EXPECT_EQ(w.MessageText().revealIndex, 0u);
+    clock.Advance(1);
+    GetWindowManager().DrawIncremental(main, backup);
+    EXPECT_EQ(w.MessageText().revealIndex, 1u);
     ResetProhibitedCharactersForTest();
 }
 
