@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,21 @@ TEST_F(WindowManagerTest, RegistersFindsAndRefusesATakenId)
     GetWindowManager().ClearAll();
     EXPECT_EQ(GetWindowManager().FindByName("mesg"), nullptr);
     EXPECT_EQ(GetWindowManager().Count(), 0u);
+}
+
+TEST_F(WindowManagerTest, AWindowWhoseLoadThrowsIsNotRegistered)
+{
+    struct Throws : Probe {
+        using Probe::Probe;
+        bool Load(const std::u16string&) override { throw std::bad_alloc(); }
+    };
+    IWindowWithSystemButtons* w = nullptr;
+    EXPECT_NO_THROW(w = GetWindowManager().Register("mesg", std::make_unique<Throws>("mesg", log)));
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(GetWindowManager().Count(), 0u);
+    EXPECT_EQ(GetWindowManager().FindByName("mesg"), nullptr);
+    // The id stays free for a window that loads.
+    EXPECT_NE(Add("mesg"), nullptr);
 }
 
 TEST_F(WindowManagerTest, BroadcastsInRegistrationOrderAndHoverBackwards)
