@@ -225,9 +225,11 @@ uint32_t CMessageWindow::SetMessageText(const std::u16string& text, const std::u
         multiRow_ = 0;
     }
     lastStep_ = platform::GetMilliseconds();
-    const double f2 = GetSystemParameter().textSpeed;
-    const double ms = std::floor((f2 * revealInterval_ + 1.0) * double(text.size()));
-    return ms <= 0 ? 0u : ms >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(ms);
+    // Float arithmetic, as the factor is stored: in double 0.7f x 40 + 1 falls
+    // just short of 29 and the time comes out a millisecond short.
+    const float f2 = GetSystemParameter().textSpeed;
+    const float ms = std::floor((f2 * float(revealInterval_) + 1.0f) * float(text.size()));
+    return ms <= 0.0f ? 0u : ms >= 4294967295.0f ? 0xFFFFFFFFu : uint32_t(ms);
 }
 
 template <class F>
@@ -313,8 +315,8 @@ void CMessageWindow::DrawIncremental(UDIB& main, UDIB& backup)
             sp.redrawAll = 1;
             break;
         }
-        const double wait = std::trunc(double(revealInterval_) * double(f1));
-        if (double(now - lastStep_) < wait) {
+        const float wait = std::trunc(float(revealInterval_) * f1);
+        if (double(now - lastStep_) < double(wait)) {
             sp.redrawAll = 1;
             break;
         }

@@ -1,5 +1,7 @@
 #include "scene/WindowManager.h"
 
+#include <exception>
+
 #include "base/Log.h"
 #include "base/Singleton.h"
 #include "scene/MessageWindow.h"
@@ -23,12 +25,24 @@ IWindowWithSystemButtons* UWindowManager::Register(const char* idName, std::uniq
         LogWrite(1, u"UWindowManager : 同じIDのウィンドウが既にあります : %S\n", std::string(idName ? idName : ""));
         return nullptr;
     }
-    std::u16string wide;
-    for (int i = 0; i < 4 && idName && idName[i]; ++i) wide.push_back(char16_t(uint8_t(idName[i])));
-    window->Load(wide);
     IWindowWithSystemButtons* raw = window.get();
-    windows_.push_back(std::move(window));
-    byId_[id] = raw;
+    // A failure on the way (a load that runs out of memory) registers nothing.
+    try {
+        std::u16string wide;
+        for (int i = 0; i < 4 && idName && idName[i]; ++i) wide.push_back(char16_t(uint8_t(idName[i])));
+        window->Load(wide);
+        byId_.emplace(id, raw);
+        try {
+            windows_.push_back(std::move(window));
+        } catch (...) {
+            byId_.erase(id);
+            throw;
+        }
+    } catch (const std::exception& e) {
+        LogWrite(1, u"UWindowManager : ウィンドウを作れません : %S : %S\n", std::string(idName ? idName : ""),
+                 std::string(e.what()));
+        return nullptr;
+    }
     return raw;
 }
 

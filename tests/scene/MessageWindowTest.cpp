@@ -108,7 +108,9 @@ TEST_F(MessageWindowTest, TypeOutTime)
         float f2;
         size_t characters;
         uint32_t ms;
-    } cases[] = {{0.5f, 10, 210}, {0.0f, 10, 10}, {1.0f, 3, 123}, {0.5f, 0, 0}};
+    } cases[] = {{0.5f, 10, 210}, {0.0f, 10, 10}, {1.0f, 3, 123}, {0.5f, 0, 0},
+                 // The factor is a float: 0.7f x 40 is 28 in float arithmetic, not 27.99.
+                 {0.7f, 10, 290}, {0.9f, 10, 370}};
     for (const auto& c : cases) {
         sp.textSpeed = c.f2;
         EXPECT_EQ(w.SetMessageText(std::u16string(c.characters, u'a'), u"", nullptr, -1), c.ms) << c.f2;
@@ -170,6 +172,24 @@ TEST_F(MessageWindowTest, TypesOutOnTheClockIntoMainOverTheBackup)
     GetWindowManager().DrawIncremental(main, backup);
     EXPECT_EQ(w.Prompt().currentCell, 0u);
     EXPECT_TRUE(SamePixels(main, Expected()));
+    ResetProhibitedCharactersForTest();
+}
+
+TEST_F(MessageWindowTest, TheRevealIntervalIsTheFloatProductOfSpeedAndFactor)
+{
+    JapaneseFont();
+    CMessageWindow& w = Make();
+    CSystemParameter& sp = GetSystemParameter();
+    sp.autoSpeed = 0.9f;   // trunc(40 x 0.9f) = 36 ms a character
+    w.SetMessageText(u"あいう", u"", nullptr, -1);
+    sp.gameState = kGameStateTyping;
+    Compose();
+    clock.Advance(35);
+    GetWindowManager().DrawIncremental(main, backup);
+    EXPECT_EQ(w.MessageText().revealIndex, 0u);
+    clock.Advance(1);
+    GetWindowManager().DrawIncremental(main, backup);
+    EXPECT_EQ(w.MessageText().revealIndex, 1u);
     ResetProhibitedCharactersForTest();
 }
 
@@ -327,5 +347,69 @@ TEST_F(MessageWindowTest, PlaceUsesTheFourByThreeKeysAndFallsBackToTheBottom)
     fallback.Place(true);
     EXPECT_EQ((Point{fallback.X(), fallback.Y()}), (Point{40, 120}));
     ProcessWide<MainWindow>::Reset();
+    ResetProhibitedCharactersForTest();
+}
+
+TEST_F(MessageWindowTest, RowsTypeOutTogether)
+{
+    JapaneseFont();
+    CMessageWindow& w = Make("multi messages = 2\nmm interval = 2\nmm text = 40, 1, 100, 14\nmm name = 0, 1, 36, 14\n");
+    CSystemParameter& sp = GetSystemParameter();
+    sp.autoSpeed = 0.5f;
+    w.SetMessageText(u"一二三", u"甲", nullptr, 0);
+    w.SetMessageText(u"四五", u"乙", nullptr, 1);
+    sp.gameState = kGameStateTyping;
+    Compose();
+    const uint32_t expected[][2] = {{1, 1}, {2, 2}, {3, 2}};
+    for (const auto& e : expected) {
+        clock.Advance(20);
+        GetWindowManager().DrawIncremental(main, backup);
+        EXPECT_EQ(w.Rows()[0].text.revealIndex, e[0]);
+        EXPECT_EQ(w.Rows()[1].text.revealIndex, e[1]);
+        EXPECT_EQ(sp.gameState, kGameStateTyping);
+    }
+    EXPECT_TRUE(SamePixels(main, Expected()));
+    clock.Advance(20);
+    GetWindowManager().DrawIncremental(main, backup);
+    EXPECT_EQ(sp.gameState, kGameStateWaiting);
+    ResetProhibitedCharactersForTest();
+}
+
+TEST_F(MessageWindowTest, InAChoiceThePromptAreaIsRestoredButTheIconNotDrawn)
+{
+    CMessageWindow& w = Make();
+    CSystemParameter& sp = GetSystemParameter();
+    sp.gameState = kGameStateChoice;
+    Compose();
+    main.Fill(nullptr, 0xFFABCDEF);   // what lies over the prompt's area now
+    clock.Advance(100);
+    GetWindowManager().DrawIncremental(main, backup);
+    EXPECT_EQ(w.Prompt().currentCell, 1u);
+    EXPECT_EQ(Px(main, 152, 102), Px(backup, 152, 102));
+    EXPECT_EQ(Px(main, 149, 102), 0xFFABCDEFu);
+    ResetProhibitedCharactersForTest();
+}
+
+TEST_F(MessageWindowTest, ACompositionBaseTakesTheBackgroundAlphaInItsUpperLayers)
+{
+    const auto layer = [](uint32_t argb) {
+        std::vector<uint8_t> px;
+        for (int i = 0; i < 160 * 60; ++i)
+            px.insert(px.end(), {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)});
+        return GraphicsFixture(160, 60, 0, 0, 0, px).Build();
+    };
+    game.Write(u"graphics/mwcomp.vks", ByteBuilder()
+                                           .bytes(CompositionHeader(2, 160, 60))
+                                           .bytes(layer(0xFF202020))
+                                           .bytes(layer(0xFF808080))
+                                           .take());
+    CMessageWindow& w = Make("base window = mwcomp\n");
+    ASSERT_EQ(w.Image().subImageCount, 2u);
+    EXPECT_EQ(w.Image().SubImage(0).blendMode, 13);
+    GetSystemParameter().messageBgColor = 0x40FFFFFF;
+    UDIB target = Screen(0xFF000000);
+    w.Draw(target, 0, 0, 0);
+    EXPECT_EQ(w.Image().SubImage(0).opacity, 255);
+    EXPECT_EQ(w.Image().SubImage(1).opacity, 0x40);
     ResetProhibitedCharactersForTest();
 }

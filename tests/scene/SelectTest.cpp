@@ -234,3 +234,27 @@ TEST_F(SelectTest, KeyboardNavigationWrapsAndAnEmptyListDoesNothing)
     ASSERT_TRUE(select.MoveToItem(1, p));
     EXPECT_EQ(p, (Point{80, 350}));
 }
+
+TEST_F(SelectTest, AnOptionChosenBeforeShowsTheSecondCell)
+{
+    // An item picture whose two 60 x 20 cells differ.
+    std::vector<uint8_t> px;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 60; ++x) {
+            const uint32_t c = y < 20 ? 0xFF112233 : 0xFF445566;
+            px.insert(px.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+        }
+    game.Write(u"graphics/item.vks", GraphicsFixture(60, 40, 0, 0, 0, px).Build());
+    Picture(u"item_hit", 60, 20, 0xFFFFFFFF);
+    Config("[select window]\nvertical datum line = 60\ndesign0 item = item\n");
+    options.options = {{u"", false, 0}, {u"", true, 0}};
+    ASSERT_TRUE(select.Open());
+    ASSERT_EQ(Positions(), (std::vector<Point>{{50, 40}, {50, 60}}));
+    const UDIB& picture = select.Image();
+    const uint32_t cell0 = Px(picture, 0, 0), cell1 = Px(picture, 0, 20);
+    ASSERT_NE(cell0, cell1);
+    UDIB target = Screen(0xFF000000);
+    select.DrawItems(target);
+    EXPECT_EQ(Px(target, 55, 45), cell0);
+    EXPECT_EQ(Px(target, 55, 65), cell1);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,21 @@ public:
     void Place(bool fourByThree) override { log_.push_back(name + (fourByThree ? ":place43" : ":place")); }
     void AfterPlace() override { log_.push_back(name + ":after"); }
     int32_t HoveredButton() const override { return IsVisible() ? hover : -1; }
+    void Update(uint8_t& redraw) override
+    {
+        log_.push_back(name + ":update");
+        IWindowWithSystemButtons::Update(redraw);
+    }
+    void UpdateButtons(UDIB&, UDIB&) override { log_.push_back(name + ":buttons"); }
+    void DrawButtons(UDIB&, int32_t, int32_t, DrawFlags) override { log_.push_back(name + ":drawbuttons"); }
+    bool SaveState(ByteWriter& out) override { return failSave ? false : IWindowWithSystemButtons::SaveState(out); }
+    bool LoadState(ByteReader& in) override { return failLoad ? false : IWindowWithSystemButtons::LoadState(in); }
 
     std::string name;
     std::u16string loadedAs;
     int32_t hover = -1;
+    bool failSave = false;
+    bool failLoad = false;
 
 private:
     std::vector<std::string>& log_;
@@ -73,6 +85,21 @@ TEST_F(WindowManagerTest, RegistersFindsAndRefusesATakenId)
     EXPECT_EQ(GetWindowManager().Count(), 0u);
 }
 
+TEST_F(WindowManagerTest, AWindowWhoseLoadThrowsIsNotRegistered)
+{
+    struct Throws : Probe {
+        using Probe::Probe;
+        bool Load(const std::u16string&) override { throw std::bad_alloc(); }
+    };
+    IWindowWithSystemButtons* w = nullptr;
+    EXPECT_NO_THROW(w = GetWindowManager().Register("mesg", std::make_unique<Throws>("mesg", log)));
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(GetWindowManager().Count(), 0u);
+    EXPECT_EQ(GetWindowManager().FindByName("mesg"), nullptr);
+    // The id stays free for a window that loads.
+    EXPECT_NE(Add("mesg"), nullptr);
+}
+
 TEST_F(WindowManagerTest, BroadcastsInRegistrationOrderAndHoverBackwards)
 {
     Probe* a = Add("mesg");
@@ -94,6 +121,47 @@ TEST_F(WindowManagerTest, BroadcastsInRegistrationOrderAndHoverBackwards)
     EXPECT_EQ(m.HoveredButton(), 3);
     a->Show(false);
     EXPECT_EQ(m.HoveredButton(), -1);
+}
+
+TEST_F(WindowManagerTest, ButtonsOnlyOnVisibleWindowsAndShowAll)
+{
+    Probe* a = Add("mesg");
+    Add("game");
+    Add("info");
+    UWindowManager& m = GetWindowManager();
+    UDIB main = Screen(0), backup = Screen(0);
+    a->Show(false);
+    m.UpdateButtons(main, backup);
+    m.DrawButtons(main, 0, 0, 0);
+    uint8_t redraw = 0;
+    m.Update(redraw);
+    EXPECT_EQ(log, (std::vector<std::string>{"game:buttons", "info:buttons", "game:drawbuttons", "info:drawbuttons",
+                                             "mesg:update", "game:update", "info:update"}));
+    m.ShowAll(false);
+    for (size_t i = 0; i < m.Count(); ++i) EXPECT_FALSE(m.At(i)->IsVisible()) << i;
+    m.ShowAll(true);
+    for (size_t i = 0; i < m.Count(); ++i) EXPECT_TRUE(m.At(i)->IsVisible()) << i;
+}
+
+TEST_F(WindowManagerTest, SaveAndLoadStopAtTheFirstWindowThatFails)
+{
+    Probe* a = Add("mesg");
+    Probe* b = Add("game");
+    Probe* c = Add("info");
+    UWindowManager& m = GetWindowManager();
+    a->ShowSecond(false);
+    c->ShowSecond(false);
+    b->failSave = true;
+    ByteWriter out;
+    EXPECT_FALSE(m.SaveState(out));
+    EXPECT_EQ(out.Data(), Bytes({2, 0, 0, 0}));   // the third window is not written
+
+    b->failLoad = true;
+    const std::vector<uint8_t> part = Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ByteReader in(part);
+    EXPECT_FALSE(m.LoadState(in));
+    EXPECT_EQ(a->HideWord(), 0);
+    EXPECT_EQ(c->HideWord(), IWindow::kHiddenSecond);   // not read
 }
 
 TEST_F(WindowManagerTest, TheTwoHideBitsAreIndependent)
