@@ -1,0 +1,25 @@
+#pragma once
+// The demo game that the build makes (the demo-game target) for the tests:
+// a private copy of its folder, and its sources.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TestSupport.h"
+
+// Copies the built demo game into the folder (the tests write saves there).
+inline void CopyDemoGame(const TempDir& into)
+{
+    std::filesystem::copy(VKXX_DEMO_DIR, into.native(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+// A source file of demo/ (UTF-8).
+inline std::string ReadDemoSource(const std::string& relative)
+{
+    std::ifstream in(std::string(VKXX_SOURCE_DIR) + "/demo/" + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
