@@ -1,12 +1,14 @@
 #include "core/Entry.h"
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
 
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
 #include "core/IVKXXCore.h"
+#include "core/Replay.h"   // [replay]
 #include "core/SystemParameter.h"
 #include "core/WindowProcedure.h"
 #include "platform/Clock.h"
@@ -274,14 +276,34 @@ int RunMainLoop()
             frames = 0;
             lastReport = GetMilliseconds();
         }
+        // [replay] A replay posts the frame's input first (dispatched before
+        // the update) and steps its clock by one frame in place of the sleep.
+        ReplayRunner* replay = ActiveReplay();
+        if (replay && replay->PostFrameInput()) continue;
         if (core) core->Update();
-        SleepMilliseconds(1);
+        if (replay) replay->EndFrame();
+        else SleepMilliseconds(1);
         ++frames;
     }
 }
 
-int VkxxMain(int, char**)
+int VkxxMain(int argc, char** argv)
 {
+    // [replay] --replay FILE [--seed N]: a deterministic run; a bad argument
+    // or a malformed replay line ends the program with status 2.
+    ReplayOptions replay;
+    std::string replayError;
+    if (!ParseReplayArguments(argc, argv, replay, replayError)) {
+        std::fprintf(stderr, "vkxx: %s\n", replayError.c_str());
+        return 2;
+    }
+    ReplayError replayFault;
+    if (replay.enabled && !StartReplay(replay, replayFault)) {
+        if (replayFault.line > 0)
+            std::fprintf(stderr, "vkxx: %s:%d: %s\n", replay.file.c_str(), replayFault.line, replayFault.message.c_str());
+        else std::fprintf(stderr, "vkxx: %s: %s\n", replay.file.c_str(), replayFault.message.c_str());
+        return 2;
+    }
     std::setlocale(LC_ALL, "C.UTF-8");
     GetLog();
     InitTouchBuffer();
@@ -290,5 +312,6 @@ int VkxxMain(int, char**)
     // Leave the display as it was found and let a next instance in.
     DestroyMainWindow();
     GetInstanceLock().Release();
+    StopReplay();   // [replay]
     return code;
 }

@@ -51,8 +51,10 @@ int DemoMovieCommand(const ToolArgs& args)
     s.height = kMovieH;
     s.frames = kMovieFrames;
     s.fps = kMovieFps;
-    s.withAudio = true;
-    s.toneHz = 523.25;
+    // Silent: a movie ends when its last stream does, and a picture-only
+    // movie ends by the engine's clock alone, so replays see it end on the
+    // same frame every run (the title music plays on under it).
+    s.withAudio = false;
     std::string error;
     if (!platform::EncodeMovie(WideFromUtf8(args[0]), s, PaintOpening, nullptr, error))
         return ToolFail(args[0] + ": " + error);
