@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the program and starts it: in the demo
-# game's folder once the demo exists, until then in the current folder.
+# Installs what is needed, builds the program and the demo game, and starts
+# the demo in its folder (without demo/, the program in the current folder).
 set -euo pipefail
 here=$(pwd)
 src=$(cd "$(dirname "$0")" && pwd)

@@ -273,6 +273,12 @@ public:
         ratio("Scale bilinear plain / pixman bilinear", "BM_Scale/type:2/flavour:0", bilinear);
         ratio("Blur radius 127 / radius 8 (target ~1)", "BM_Blur/radius:127", "BM_Blur/radius:8");
         if (times_.find(pixman) == times_.end()) std::printf("(pixman not built in or not run: no ratios to it)\n");
+        // Start-up to the first frame: what a 20,000-entry archive adds (target < 100 ms).
+        const auto plain = times_.find("BM_StartupToFirstFrame/archive:0/real_time"),
+                   big = times_.find("BM_StartupToFirstFrame/archive:1/real_time");
+        if (plain != times_.end() && big != times_.end())
+            std::printf("%-48s %9.1f %9.1f %7.1f ms added\n", "Start-up with a 20,000-entry archive / without",
+                        big->second, plain->second, big->second - plain->second);
     }
 
 private:
