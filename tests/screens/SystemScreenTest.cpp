@@ -380,3 +380,20 @@ TEST(ScreenRegistryTest, CloseCurrentClearsOnlyTheScreenId)
     EXPECT_EQ(GetScreenStateFlags().word0, ScreenStateFlags::kSkip);
     EXPECT_FALSE(GetScreenStateFlags().IsScreenOpen());
 }
+
+TEST_F(ScreenTest, OpeningWhileAScreenIsOpenChangesNothing)
+{
+    auto config = std::make_unique<TestScreen>();
+    TestScreen* other = config.get();
+    ASSERT_TRUE(h.registry.Register(kScreenConfig, std::move(config)));
+    ASSERT_TRUE(h.Open(kScreenSave));
+
+    // Neither a registered screen nor a missing one takes the place of the
+    // open one, and the flags keep naming it.
+    EXPECT_FALSE(h.Open(kScreenConfig));
+    EXPECT_FALSE(h.Open(kScreenBacklog));
+    EXPECT_EQ(h.registry.Current(), screen);
+    EXPECT_EQ(h.OpenScreenId(), kScreenSave);
+    EXPECT_EQ(other->opens, 0);
+    EXPECT_EQ(screen->opens, 1);
+}
