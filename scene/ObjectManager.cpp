@@ -867,5 +867,9 @@ CVKXXObjectManagerBasic& GetObjectManager()
             return GetObjectManager().ChangeImage(layer, name.c_str());
         };
     }
+    if (!hooks.imageAction) {
+        hooks.imageAction = [](int32_t layer, int32_t type, int32_t time, int32_t value1, int32_t value2,
+                               int32_t count) { GetObjectManager().ImageAction(layer, type, time, value1, value2, count); };
+    }
     return manager;
 }

@@ -209,7 +209,7 @@ private:
 
 // The game's one layer manager, created on first use (tests reset it through
 // ProcessWide<CVKXXObjectManagerBasic>). Also connects the text images' "img"
-// tag to it.
+// tag to it: the picture change and the action that follows it.
 CVKXXObjectManagerBasic& GetObjectManager();
 
 // The layer state word of the script's messages: "DEL", "OFF", "ON".
