@@ -367,7 +367,7 @@ TEST(StatusChart, PageButtonsAndBlocksThatLeadToAnotherPage)
     EXPECT_EQ(sp.script.pc, sp.script.LabelOffset(sp.script.FindLabel(u"scene_e")));
 }
 
-TEST(StatusChart, ThumbnailsLoadShowAndDim)
+TEST(StatusChartThumbnailTest, ThumbnailsLoadShowAndDim)
 {
     ChartStage s;
     s.Block(0, 0).flags = kChartReached;   // shown, off the current path
