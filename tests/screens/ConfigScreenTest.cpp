@@ -116,10 +116,10 @@ std::string ConfigText(bool voiceModes, bool speed0Min = true)
          "hit table = shit\n"
          "check mark = check\n"
          "voice play = 2, 25\n"
-         "volume0 bar = bar, 1, 5, 10\n"
+         "volume0 bar = pbar, 1, 5, 10\n"
          "volume0 min = knob, 2, 0, 0\n"
          "volume0 max = knob, 2, 0, 0\n"
-         "volume1 bar = bar, 1, 5, 20\n"
+         "volume1 bar = pbar, 1, 5, 20\n"
          "volume1 min = knob, 2, 0, 0\n"
          "volume1 max = knob, 2, 0, 0\n"
          "back button = knob, 2, 35, 0\n"
@@ -175,6 +175,7 @@ struct ConfigTest : ::testing::Test {
         h.WriteCells(u"knob", 4, 4, {kNormal, kHover});
         h.WriteSolid(u"bar", 51, 4, kBar);
         h.WriteSolid(u"thin", 1, 4, kBar);
+        h.WriteSolid(u"pbar", 31, 4, kBar);
         HitTableBuilder table(kWidth, kHeight, 255);
         for (int32_t c = 0; c < 128; ++c) {
             if (c >= 98 && c <= 110) continue;
@@ -512,14 +513,14 @@ TEST_F(ConfigTest, SoundPanelSetsOneCharactersVoice)
     Click(97, 47);
     EXPECT_EQ(voices.GetCharacterVolume(key, kSoundBgv), 0.0f);
     // The bar of slider 1 (at 85, 65): a click sets it, then holding drags it.
-    Click(85 + 25, 66);
+    Click(85 + 15, 66);
     EXPECT_EQ(voices.GetCharacterVolume(key, kSoundBgv), 0.5f);
     platform::SetKeyDown(platform::VK_LBUTTON, true);
-    h.PointAt(85 + 50, 66);
+    h.PointAt(85 + 30, 66);
     h.Frame();   // the redraw the click asked for
     EXPECT_TRUE(h.Frame());
     EXPECT_EQ(voices.GetCharacterVolume(key, kSoundBgv), 1.0f);
-    EXPECT_EQ(Pixel(Point{85 + 50, 65}), kBar);
+    EXPECT_EQ(Pixel(Point{85 + 30, 65}), kBar);
     platform::SetKeyDown(platform::VK_LBUTTON, false);
     // Other characters' volumes are untouched.
     EXPECT_EQ(voices.GetCharacterVolume(0, kSoundVoice), 1.0f);
