@@ -266,7 +266,6 @@ TEST_F(ConfigTest, EveryCodeDecidesItsSetting)
 {
     using Check = std::function<void()>;
     CSystemParameter& sp = GetSystemParameter();
-    VoiceManager& voices = GetVoiceManager();
     const struct {
         int32_t code;
         Check before;   // puts the setting where the decision shows
@@ -279,8 +278,8 @@ TEST_F(ConfigTest, EveryCodeDecidesItsSetting)
         {6, [&] { sp.skipUnread = 1; }, [&] { EXPECT_EQ(sp.skipUnread, 0); }},
         {7, [&] { sp.optionAutoSelect[1] = 2; }, [&] { EXPECT_EQ(sp.optionAutoSelect[1], 0); }},
         {9, [&] { sp.optionAutoSelect[1] = 0; }, [&] { EXPECT_EQ(sp.optionAutoSelect[1], 2); }},
-        {10, [] {}, [&] { EXPECT_EQ(voices.EnableMask(), 0xFFFFFFFEu); }},
-        {19, [] {}, [&] { EXPECT_EQ(voices.EnableMask(), 0xFFFFFDFFu); }},
+        {10, [] {}, [] { EXPECT_EQ(GetVoiceManager().EnableMask(), 0xFFFFFFFEu); }},
+        {19, [] {}, [] { EXPECT_EQ(GetVoiceManager().EnableMask(), 0xFFFFFDFFu); }},
         {39, [&] { sp.voiceMode = 1; }, [&] { EXPECT_EQ(sp.voiceMode, 0); }},
         {42, [&] { sp.voiceMode = 0; }, [&] { EXPECT_EQ(sp.voiceMode, 2); }},
         {44, [&] { sp.autoSpeed = 0.5f; }, [&] { EXPECT_EQ(sp.autoSpeed, 1.0f); }},   // min: waits longest
