@@ -452,35 +452,39 @@ TEST_F(ConfigTest, MarksShowTheSettings)
     EXPECT_EQ(h.SoundCount(u"check"), 1u);
 }
 
-TEST_F(ConfigTest, RepeatVoiceWithoutVoiceModePositions)
+TEST_F(ConfigTest, VoiceModeMarks)
 {
+    // Without "voice mode pos%d" keys code 39 flips the mode between 0 and 1
+    // and a check mark shows at "repeat voice"; with them a radio button
+    // shows at the mode's position, and none for a mode beyond the list.
+    constexpr Point kPos0 = kVoiceModeAt, kPos1{kVoiceModeAt.x + 4, 72};
+    const struct {
+        bool positions;
+        int32_t code;
+        uint8_t mode;
+        std::vector<Point> marked, unmarked;
+    } steps[] = {
+        {false, 39, 1, {kRepeatVoiceAt}, {}},
+        {false, 39, 0, {}, {kRepeatVoiceAt}},
+        {true, 41, 1, {kPos1}, {kPos0}},
+        {true, 43, 3, {}, {kPos0, kPos1}},
+        {true, 40, 0, {kPos0}, {kPos1}},
+    };
     CSystemParameter& sp = GetSystemParameter();
-    ASSERT_TRUE(Open());
-    EXPECT_EQ(Pixel(kRepeatVoiceAt), kBase);
-    ClickCode(39);
-    h.Frame();
-    EXPECT_EQ(sp.voiceMode, 1);
-    EXPECT_EQ(Pixel(kRepeatVoiceAt), kCheck);
-    ClickCode(39);
-    EXPECT_EQ(sp.voiceMode, 0);
-}
-
-TEST_F(ConfigTest, VoiceModeRadioOnlyWithinItsPositions)
-{
-    Build(true);
-    CSystemParameter& sp = GetSystemParameter();
-    ASSERT_TRUE(Open());
-    EXPECT_EQ(Pixel(kVoiceModeAt), kRadio);
-    ClickCode(41);
-    h.Frame();
-    EXPECT_EQ(sp.voiceMode, 1);
-    EXPECT_EQ(Pixel(kVoiceModeAt), kBase);
-    EXPECT_EQ(Pixel(Point{kVoiceModeAt.x + 4, 72}), kRadio);
-    ClickCode(43);   // beyond the two positions: no mark, no fault
-    h.Frame();
-    EXPECT_EQ(sp.voiceMode, 3);
-    EXPECT_EQ(Pixel(kVoiceModeAt), kBase);
-    EXPECT_EQ(Pixel(Point{kVoiceModeAt.x + 4, 72}), kBase);
+    std::optional<bool> built;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.code);
+        if (built != step.positions) {
+            Build(step.positions);
+            ASSERT_TRUE(Open());
+            built = step.positions;
+        }
+        ClickCode(step.code);
+        h.Frame();
+        EXPECT_EQ(sp.voiceMode, step.mode);
+        for (Point p : step.marked) EXPECT_EQ(Pixel(p), step.positions ? kRadio : kCheck);
+        for (Point p : step.unmarked) EXPECT_EQ(Pixel(p), kBase);
+    }
 }
 
 TEST_F(ConfigTest, SoundPanelSetsOneCharactersVoice)
@@ -586,20 +590,16 @@ TEST_F(ConfigTest, EffectPanelSwitchesEachEffect)
     EXPECT_EQ(sp.effectBits, 0x1);
     for (int32_t code = 2; code <= 5; ++code) decide(code);
     EXPECT_EQ(sp.effectBits, 0x1F);
-    decide(6);
-    EXPECT_EQ(sp.cutIn, 1);
-    decide(7);
-    EXPECT_EQ(sp.effectSetting3, 1);
-    decide(8);
-    EXPECT_EQ(sp.effectSetting2, 1);
-    decide(9);
-    EXPECT_EQ(sp.effectSetting1, 1);
-    decide(10);
-    EXPECT_EQ(sp.effectSetting4, 1);
-    decide(11);
-    EXPECT_EQ(GetNoticePopup().enabled, 1);
-    decide(12);
-    EXPECT_EQ(sp.effectSetting5, 1);
+    const struct {
+        int32_t code;
+        uint8_t* setting;
+    } switches[] = {{6, &sp.cutIn},          {7, &sp.effectSetting3}, {8, &sp.effectSetting2},
+                    {9, &sp.effectSetting1}, {10, &sp.effectSetting4}, {11, &GetNoticePopup().enabled},
+                    {12, &sp.effectSetting5}};
+    for (const auto& s : switches) {
+        decide(s.code);
+        EXPECT_EQ(*s.setting, 1) << s.code;
+    }
 
     // Everything on: every mark shows ("effect mode" relative to the base).
     h.Frame();
