@@ -154,8 +154,9 @@ bool UConfig::DragBar(UDIB& target, int32_t code)
 bool UConfig::Update(UDIB& target)
 {
     if (heldAtOpen_ && !IsConfirmKeyDown()) heldAtOpen_ = 0;
-    if (soundPanel_.IsOpen()) return soundPanel_.Update(target, Point{GetSystemParameter().cursorX, GetSystemParameter().cursorY});
-    if (effectPanel_.IsOpen()) return effectPanel_.Update(target, Point{GetSystemParameter().cursorX, GetSystemParameter().cursorY});
+    const Point pointer{GetSystemParameter().cursorX, GetSystemParameter().cursorY};
+    if (soundPanel_.IsOpen()) return soundPanel_.Update(target, pointer);
+    if (effectPanel_.IsOpen()) return effectPanel_.Update(target, pointer);
 
     int32_t code = kHitNone;
     if (GetHitCode() != kHitRedraw) {
