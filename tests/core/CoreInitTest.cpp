@@ -160,6 +160,17 @@ TEST_F(CoreInit, ReleaseSavesStopsAndLeavesNoWindowPointingAtAButton)
     CorePointer() = nullptr;
 }
 
+// A screen is registered only when the button that opens it exists.
+TEST_F(CoreInit, ScreensOfTheButtonsThatExist)
+{
+    for (const char16_t* name : {u"b_config", u"b_status"}) WriteButton(name);
+    ASSERT_TRUE(Start("[system button]\nconfig = b_config, 4, 0, 0, game\nstatus = b_status, 4, 0, 0, game\n"));
+    EXPECT_NE(core_->screens.Find(48), nullptr);
+    EXPECT_NE(core_->screens.Find(80), nullptr);
+    EXPECT_EQ(core_->screens.Find(64), nullptr);   // no "log" button
+    EXPECT_EQ(core_->screens.Find(16), nullptr);
+}
+
 // A start that failed before the system data was read writes none at the
 // end: the player's saved settings are not replaced by the defaults.
 TEST_F(CoreInit, FailedStartDoesNotSaveTheSystemData)
