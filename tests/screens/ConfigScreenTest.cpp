@@ -166,6 +166,9 @@ struct ConfigTest : ::testing::Test {
     }
     void Build(bool voiceModes, bool speed0Min = true)
     {
+        // A screen still open from an earlier build is closed first: no
+        // screen opens over an open one.
+        h.registry.CloseCurrent();
         h.registry.Clear();
         h.Config(ConfigText(voiceModes, speed0Min));
         ResetPlayers();
