@@ -217,7 +217,6 @@ protected:
     void RegisterSystemScreens();
     // Points the hooks of the players, windows, screens and layers at this core.
     void ConnectHooks();
-    void DisconnectHooks();
     void UpdateByState();
 
     // ---- Script executor helpers (branch executor) ----
@@ -241,5 +240,4 @@ protected:
     void RandomBackgroundCommand();
     void PercentageCommand(std::u16string_view rest);
     void SceneCommand(std::u16string_view rest, bool get);
-    bool hooksConnected_ = false;
 };
