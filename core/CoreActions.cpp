@@ -109,31 +109,21 @@ private:
 
 void CVKXXCoreBasic::SkipAction()
 {
-    CSystemParameter& sp = GetSystemParameter();
-    CSystemButton* button = systemButtons.FindButton(0);
-    if (!button || !(sp.skipUnread || messageRead) || GameState() != 1) return;
-    if (ScreenIsOpen() || FlagSet(ScreenStateFlags::kOverlay | ScreenStateFlags::kSkip | ScreenStateFlags::kAuto))
-        return;
-    sp.gameState = 0;
-    Flags().word0 |= ScreenStateFlags::kSkip;
-    GetSoundEffectPlayer().StopChannel(kSoundSe);
-    GetVoiceManager().StopAll(kSoundVoice);
-    PlaySystemSound(screen_sound::kDone);
-    ScreenCompositor& compositor = GetScreenCompositor();
-    button->SetState(compositor.Main(), compositor.Backup(), CSystemButton::kLit);
-    sp.cursorX = sp.cursorY = -1;
-    UpdateWindowInput();
+    const CSystemParameter& sp = GetSystemParameter();
+    if (sp.skipUnread || messageRead) StartSkipOrAuto(0, ScreenStateFlags::kSkip);
 }
 
-void CVKXXCoreBasic::AutoAction()
+void CVKXXCoreBasic::AutoAction() { StartSkipOrAuto(1, ScreenStateFlags::kAuto); }
+
+void CVKXXCoreBasic::StartSkipOrAuto(int32_t typeCode, uint32_t bit)
 {
     CSystemParameter& sp = GetSystemParameter();
-    CSystemButton* button = systemButtons.FindButton(1);
+    CSystemButton* button = systemButtons.FindButton(typeCode);
     if (!button || GameState() != 1) return;
     if (ScreenIsOpen() || FlagSet(ScreenStateFlags::kOverlay | ScreenStateFlags::kSkip | ScreenStateFlags::kAuto))
         return;
     sp.gameState = 0;
-    Flags().word0 |= ScreenStateFlags::kAuto;
+    Flags().word0 |= bit;
     GetSoundEffectPlayer().StopChannel(kSoundSe);
     GetVoiceManager().StopAll(kSoundVoice);
     PlaySystemSound(screen_sound::kDone);
@@ -553,20 +543,23 @@ bool CVKXXCoreBasic::OpenChoice()
     return false;
 }
 
-bool CVKXXCoreBasic::ChoiceDecide()
+bool CVKXXCoreBasic::DecideOverScene()
 {
     if (ScreenIsOpen()) {
         ScreenDecide(false);
-        return true;
-    }
-    if (FlagSet(ScreenStateFlags::kOverlay)) {
+    } else if (FlagSet(ScreenStateFlags::kOverlay)) {
         CloseOverlay();
-        return true;
-    }
-    if (hoveredButton != -1) {
+    } else if (hoveredButton != -1) {
         RunButtonAction();
-        return true;
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool CVKXXCoreBasic::ChoiceDecide()
+{
+    if (DecideOverScene()) return true;
     if (!choiceWindow.Decide()) return false;
     CSystemParameter& sp = GetSystemParameter();
     Flags().word0 = Flags().word1;
@@ -726,18 +719,7 @@ bool CVKXXCoreBasic::EnterCustomMap()
 
 bool CVKXXCoreBasic::CustomMapDecide()
 {
-    if (ScreenIsOpen()) {
-        ScreenDecide(false);
-        return true;
-    }
-    if (FlagSet(ScreenStateFlags::kOverlay)) {
-        CloseOverlay();
-        return true;
-    }
-    if (hoveredButton != -1) {
-        RunButtonAction();
-        return true;
-    }
+    if (DecideOverScene()) return true;
     if (!customMap || !customMap->Commit()) return false;
     CSystemParameter& sp = GetSystemParameter();
     if (!NoStoreFlag()) Flags().word0 = Flags().word1;

@@ -214,6 +214,11 @@ public:
     // into it; a body that does not read whole leaves the game as it was.
     bool WriteSlotBody(ByteWriter& out);
     bool ReadSlotBody(ByteReader& in);
+    // Skip (button 0) or auto (button 1) begins while a message waits.
+    void StartSkipOrAuto(int32_t typeCode, uint32_t bit);
+    // The decide action taken by an open screen, the overlay or a hovered
+    // button before a choice or the custom map sees it; true when taken.
+    bool DecideOverScene();
     // Runs the button action of an operation slot (29 to 49); others nothing.
     void RunCoreAction(int32_t slot);
     // The free-sight focus after a view-mode change (set by the free-sight
