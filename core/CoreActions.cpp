@@ -355,19 +355,30 @@ void CVKXXCoreBasic::RunButtonAction()
 
 void CVKXXCoreBasic::RunCoreAction(int32_t slot)
 {
-    using Action = void (CVKXXCoreBasic::*)();
-    static constexpr Action kActions[] = {
-        &CVKXXCoreBasic::SkipAction,        &CVKXXCoreBasic::AutoAction,       &CVKXXCoreBasic::VoiceAction,
-        &CVKXXCoreBasic::QuickSaveAction,   &CVKXXCoreBasic::QuickLoadAction,  &CVKXXCoreBasic::SaveAction,
-        &CVKXXCoreBasic::LoadAction,        &CVKXXCoreBasic::ConfigAction,     &CVKXXCoreBasic::StatusAction,
-        &CVKXXCoreBasic::LogAction,         &CVKXXCoreBasic::ViewAction,       &CVKXXCoreBasic::ViewUpAction,
-        &CVKXXCoreBasic::ViewMiddleAction,  &CVKXXCoreBasic::ViewDownAction,   &CVKXXCoreBasic::DressAction,
-        &CVKXXCoreBasic::AutoExAction,      &CVKXXCoreBasic::CutInAction,      &CVKXXCoreBasic::HoldMenuAction,
-        &CVKXXCoreBasic::HoldInfoAction,    &CVKXXCoreBasic::SimpleViewAction, &CVKXXCoreBasic::SimpleStripAction,
-    };
-    constexpr int32_t kFirstSlot = 29;
-    if (slot < kFirstSlot || slot >= kFirstSlot + int32_t(std::size(kActions))) return;
-    (this->*kActions[slot - kFirstSlot])();
+    switch (slot) {
+    case 29: SkipAction(); break;
+    case 30: AutoAction(); break;
+    case 31: VoiceAction(); break;
+    case 32: QuickSaveAction(); break;
+    case 33: QuickLoadAction(); break;
+    case 34: SaveAction(); break;
+    case 35: LoadAction(); break;
+    case 36: ConfigAction(); break;
+    case 37: StatusAction(); break;
+    case 38: LogAction(); break;
+    case 39: ViewAction(); break;
+    case 40: ViewUpAction(); break;
+    case 41: ViewMiddleAction(); break;
+    case 42: ViewDownAction(); break;
+    case 43: DressAction(); break;
+    case 44: AutoExAction(); break;
+    case 45: CutInAction(); break;
+    case 46: HoldMenuAction(); break;
+    case 47: HoldInfoAction(); break;
+    case 48: SimpleViewAction(); break;
+    case 49: SimpleStripAction(); break;
+    default: break;
+    }
 }
 
 // ==== Overlay and snapshots ====
