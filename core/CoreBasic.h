@@ -236,7 +236,5 @@ protected:
     void RegisterSystemScreens();
     // Points the hooks of the players, windows, screens and layers at this core.
     void ConnectHooks();
-    void DisconnectHooks();
     void UpdateByState();
-    bool hooksConnected_ = false;
 };
