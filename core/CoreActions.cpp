@@ -135,14 +135,15 @@ void CVKXXCoreBasic::StartSkipOrAuto(int32_t typeCode, uint32_t bit)
 
 void CVKXXCoreBasic::VoiceAction()
 {
+    CSystemParameter& sp = GetSystemParameter();
     if (GameState() != 1 || ScreenIsOpen() || FlagSet(ScreenStateFlags::kSkip | ScreenStateFlags::kAuto) ||
-        voiceReplaying)
+        sp.voiceShownFlag)
         return;
     VoiceManager& voices = GetVoiceManager();
     if (!voices.Replay()) return;
     autoWait = uint32_t(voices.LongestVoice() * 1000.0f);
-    voiceReplaying = 1;
-    if (GetSystemParameter().autoEx) {
+    sp.voiceShownFlag = 1;
+    if (sp.autoEx) {
         autoExRemaining = autoWait;
         autoExLastTick = platform::GetMilliseconds();
     }

@@ -205,7 +205,6 @@ public:
     IMapMode* mapMode = nullptr;
     ICustomMap* customMap = nullptr;
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
-    uint8_t voiceReplaying = 0;                   // the voice action's replay plays
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;
     std::vector<int32_t> stripTable;              // ["system button"]["simple strip table"]
