@@ -199,6 +199,7 @@ bool CVKXXCoreBasic::Init()
 
     sp.ResetUserSettings(true);
     if (!LoadSystemData()) LogWrite(1, u"システム共通設定が読み込めません。\n");
+    systemDataRead = true;
 
     LogWrite(2, u"CVKXXCoreBasic::Init > end\n");
     return true;
@@ -269,7 +270,7 @@ void CVKXXCoreBasic::ConnectHooks()
 void CVKXXCoreBasic::Release()
 {
     LogWrite(2, u"CVKXXCoreBasic::Release > begin\n");
-    SaveSystemData();
+    if (systemDataRead) SaveSystemData();
     GetBgmPlayer().Release();
     GetSoundEffectPlayer().Release();
     GetVoiceManager().Release();

@@ -196,6 +196,10 @@ public:
     CompiledCommandCache compiledCommands;        // string index -> compiled "system" text
     std::map<uint32_t, std::vector<IWindowWithSystemButtons*>> followerWindows;   // window id -> followers
     bool closeRequested = false;
+    // Set once Init has read (or tried to read) the system data: only then
+    // does Release write it, so a start that failed earlier never puts the
+    // defaults over the player's saved settings.
+    bool systemDataRead = false;
 
     // ---- Members of the script executor (branch executor) ----
 

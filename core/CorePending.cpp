@@ -10,7 +10,17 @@
 
 // ==== Script executor, messages, waits, skip, auto, fades ====
 
-bool CVKXXCoreBasic::ExecuteScript() { return waitDeadline == kNoWait; }
+// One instruction a frame, carried out only as far as ending the game goes.
+bool CVKXXCoreBasic::ExecuteScript()
+{
+    if (waitDeadline != kNoWait) return false;
+    const uint8_t* operands = nullptr;
+    const int32_t opcode = GetSystemParameter().script.Fetch(&operands);
+    if (opcode < 0) return false;
+    if (opcode == 1) RequestClose();
+    GetSystemParameter().gameState = 0;
+    return true;
+}
 bool CVKXXCoreBasic::ScriptTimingLog(const char16_t*) { return true; }
 bool CVKXXCoreBasic::SystemCommand(const char16_t* text, int32_t)
 {

@@ -154,6 +154,11 @@ public:
     }
     void QuitReplay() override { Record("QuitReplay"); }
     void Draw(UDIB*) override { Record("Draw"); }
+    bool SaveSystemData() override
+    {
+        Record("SaveSystemData");
+        return true;
+    }
 };
 
 // Text of "vkxx.cfg": the log, the game size, the default font and audio off.
@@ -208,7 +213,7 @@ protected:
         e.displayType = 1;
         dir_.Write(u"vkxx.ini", EncodeStartupSettings(e));
     }
-    void WriteScript(std::string_view assembly = "boot:\n yield\n")
+    void WriteScript(std::string_view assembly = "boot:\n yield\n goto boot\n")
     {
         std::string error;
         ASSERT_TRUE(AssembleScriptFile(assembly, dir_ / u"vkxx.dat", error)) << error;
@@ -224,7 +229,7 @@ protected:
     }
     // Writes the game and starts it up to the running core (made by the
     // factory, a RecordingCore unless given).
-    bool Start(const std::string& configExtra = "", std::string_view script = "boot:\n yield\n")
+    bool Start(const std::string& configExtra = "", std::string_view script = "boot:\n yield\n goto boot\n")
     {
         WriteIni();
         dir_.Write(u"vkxx.cfg", CoreConfig(configExtra));

@@ -148,7 +148,9 @@ TEST_F(CoreInit, ReleaseSavesStopsAndLeavesNoWindowPointingAtAButton)
     WriteButton(u"b_skip");
     ASSERT_TRUE(Start(kButtons));
     ASSERT_NE(core_->systemButtons.FindButton(0), nullptr);
+    core_->calls.clear();
     core_->Release();
+    EXPECT_EQ(core_->calls, std::vector<std::string>{"SaveSystemData"});
     EXPECT_TRUE(core_->systemButtons.Entries().empty());
     EXPECT_EQ(GetWindowManager().Count(), 0u);
     EXPECT_EQ(core_->messageWindow, nullptr);
@@ -156,6 +158,19 @@ TEST_F(CoreInit, ReleaseSavesStopsAndLeavesNoWindowPointingAtAButton)
     EXPECT_NE(log.find("CVKXXCoreBasic::Release > end\n"), std::string::npos) << log;
     delete core_;
     CorePointer() = nullptr;
+}
+
+// A start that failed before the system data was read writes none at the
+// end: the player's saved settings are not replaced by the defaults.
+TEST_F(CoreInit, FailedStartDoesNotSaveTheSystemData)
+{
+    WriteIni();
+    dir_.Write(u"vkxx.cfg", CoreConfig());
+    RecordingCore core;
+    ASSERT_TRUE(StartUp());
+    EXPECT_FALSE(core.Init());   // no vkxx.dat
+    core.Release();
+    EXPECT_EQ(core.calls, std::vector<std::string>{});
 }
 
 } // namespace
