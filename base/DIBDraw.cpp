@@ -54,16 +54,28 @@ inline int32_t CeilToInt(float v)
     return t + (float(t) < v ? 1 : 0);
 }
 
-// Rasterises the source's quad into a cleared tw x th scratch; rows of the
-// quad, the texture and the scratch all count from the bottom.
-void RasteriseQuad(const UDIB& s, const SourceView& tex, uint32_t* out, int32_t tw, int32_t th)
+// The part of the quad's tw x th raster that a draw can show: columns
+// [col0, col1) and memory rows [row0, row1) (rows count from the bottom).
+struct RasterWindow {
+    int32_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
+    int32_t Width() const { return col1 - col0; }
+    int32_t Height() const { return row1 - row0; }
+};
+
+// Rasterises the source's quad into a cleared scratch that holds only the
+// window (stride: its width); rows of the quad, the texture and the scratch
+// all count from the bottom. Each row and column of the window gets exactly
+// what a raster of the whole quad would put there: every coordinate stays
+// below 2^22, so minY + j and left + k are exact and can be started anywhere.
+void RasteriseQuad(const UDIB& s, const SourceView& tex, uint32_t* out, const RasterWindow& win)
 {
     const DIBVertex* q = s.quad;
     if (FacingOf(q) == 0.0f) return;
     const float w = float(tex.w), h = float(tex.h);
-    for (float y = s.minY; y <= s.maxY; y += 1.0f) {
-        const int32_t row = int32_t(y - s.minY);
-        if (row < 0 || row >= th) continue;
+    const size_t stride = size_t(win.Width());
+    for (int32_t row = win.row0; row < win.row1; ++row) {
+        const float y = s.minY + float(row);
+        if (!(y <= s.maxY)) break;
         float left = s.maxX, right = s.minX;
         float uL = 0, vL = 0, uR = 0, vR = 0;
         for (int e = 0; e < 4; ++e) {
@@ -89,10 +101,16 @@ void RasteriseQuad(const UDIB& s, const SourceView& tex, uint32_t* out, int32_t 
         }
         const float span = right - left;
         if (span == 0.0f) continue;
-        uint32_t* dst = out + size_t(row) * size_t(tw);
-        for (float x = left; x <= right; x += 1.0f) {
+        uint32_t* dst = out + size_t(row - win.row0) * stride;
+        // Start a little before the window's first column: the column of
+        // left + k never decreases as k grows.
+        const float skip = std::floor(float(win.col0) + s.minX - left) - 2.0f;
+        for (float k = skip > 0.0f ? skip : 0.0f;; k += 1.0f) {
+            const float x = left + k;
+            if (!(x <= right)) break;
             const int32_t col = int32_t(x - s.minX);
-            if (col < 0 || col >= tw) continue;
+            if (col >= win.col1) break;
+            if (col < win.col0) continue;
             const float t = (x - left) / span;
             const float u = uL + t * (uR - uL);
             const float v = vL + t * (vR - vL);
@@ -101,7 +119,7 @@ void RasteriseQuad(const UDIB& s, const SourceView& tex, uint32_t* out, int32_t 
             const float fc = u * w - 0.4f, fr = v * h - 0.4f;
             if (!(fc > -1.0f && fc <= w - 1.0f && fr > -1.0f && fr <= h - 1.0f)) continue;
             const uint32_t p = tex.MemoryRow(CeilToInt(fr))[CeilToInt(fc)];
-            if (p >> 24) dst[col] = p;
+            if (p >> 24) dst[col - win.col0] = p;
         }
     }
 }
@@ -181,7 +199,19 @@ bool UDIB::DrawAt(int32_t mode, int64_t x, int64_t y, const UDIB& source, const 
         }
         int32_t tw = 0, th = 0;
         if (!QuadExtent(S, tw, th)) return false;
-        const uint64_t bytes = uint64_t(tw) * uint64_t(th) * 4;
+        // Only the part of the raster that lands inside the clip is made:
+        // the raster would stand at (qx, qy) of this image.
+        const int64_t qx = tx + (rw - tw) / 2, qy = ty + (rh - th) / 2;
+        const int64_t vl = std::max<int64_t>({qx, clip.left, 0}), vt = std::max<int64_t>({qy, clip.top, 0});
+        const int64_t vr = std::min<int64_t>({qx + tw, clip.right, Width()});
+        const int64_t vb = std::min<int64_t>({qy + th, clip.bottom, Height()});
+        if (vr <= vl || vb <= vt) return false;
+        RasterWindow win;
+        win.col0 = int32_t(vl - qx);
+        win.col1 = int32_t(vr - qx);
+        win.row0 = int32_t(qy + th - vb);   // memory rows count from the raster's bottom
+        win.row1 = int32_t(qy + th - vt);
+        const uint64_t bytes = uint64_t(win.Width()) * uint64_t(win.Height()) * 4;
         if (bytes == 0 || bytes > kMaxScratchBytes) return false;
         uint32_t* scratch = reinterpret_cast<uint32_t*>(dib::GetScratch(dib::Scratch::Pixels, size_t(bytes)));
         if (!scratch) return false;
@@ -190,13 +220,13 @@ bool UDIB::DrawAt(int32_t mode, int64_t x, int64_t y, const UDIB& source, const 
         src.y = int32_t(ry);
         src.w = int32_t(rw);
         src.h = int32_t(rh);
-        RasteriseQuad(S, src, scratch, tw, th);
-        tx += (rw - tw) / 2;
-        ty += (rh - th) / 2;
-        src = SourceView{scratch, tw, th, 0, 0, tw, th};
+        RasteriseQuad(S, src, scratch, win);
+        tx = vl;
+        ty = vt;
+        src = SourceView{scratch, win.Width(), win.Height(), 0, 0, win.Width(), win.Height()};
         rx = ry = 0;
-        rw = tw;
-        rh = th;
+        rw = win.Width();
+        rh = win.Height();
     }
 
     // 6. Clip to this image's clip rectangle: cut, never shift. (The clip is

@@ -141,6 +141,16 @@ void CSceneChart::LoadChartTree(const ValueNode* root)
                 ResolveEnd(destination, pageIndex, connection.targetPage, connection.targetBlock, link.destination);
             const ValueNode* points = FindValueChildOfType(l, "points", kValueArray);
             for (const ValueNode* p = points ? points->value.child : nullptr; p; p = p->next) link.points.push_back(NodePoint(p));
+            if (hasSource) {
+                link.sourcePage = fromPage;
+                link.sourceBlock = fromBlock;
+            }
+            if (hasTarget) {
+                link.destinationPage = connection.targetPage;
+                link.destinationBlock = connection.targetBlock;
+            }
+            link.sourceSide = uint8_t(GetValueInt(FindValueChild(l, "source side")));
+            link.destinationSide = uint8_t(GetValueInt(FindValueChild(l, "destination side")));
             connection.link = int32_t(page.links.size());
             // Only an "@" text is a reference; other text is a block number on this page.
             if (destination && destination->type == kValueString && !link.destination.empty() && link.destination[0] == u'@')

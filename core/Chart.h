@@ -43,6 +43,15 @@ struct ChartLink {
     std::u16string destination;
     std::vector<Point> points;
     uint8_t flags = 0;
+    // The ends resolved to page and block id (page -1: not given), each with
+    // the side of its block's thumbnail the line leaves from ("source side",
+    // "destination side": 1 top, then clockwise to 8 top left; 0 the centre).
+    int32_t sourcePage = -1;
+    int32_t sourceBlock = 0;
+    int32_t destinationPage = -1;
+    int32_t destinationBlock = 0;
+    uint8_t sourceSide = 0;
+    uint8_t destinationSide = 0;
 };
 
 struct ChartPage {

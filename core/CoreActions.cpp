@@ -109,31 +109,21 @@ private:
 
 void CVKXXCoreBasic::SkipAction()
 {
-    CSystemParameter& sp = GetSystemParameter();
-    CSystemButton* button = systemButtons.FindButton(0);
-    if (!button || !(sp.skipUnread || messageRead) || GameState() != 1) return;
-    if (ScreenIsOpen() || FlagSet(ScreenStateFlags::kOverlay | ScreenStateFlags::kSkip | ScreenStateFlags::kAuto))
-        return;
-    sp.gameState = 0;
-    Flags().word0 |= ScreenStateFlags::kSkip;
-    GetSoundEffectPlayer().StopChannel(kSoundSe);
-    GetVoiceManager().StopAll(kSoundVoice);
-    PlaySystemSound(screen_sound::kDone);
-    ScreenCompositor& compositor = GetScreenCompositor();
-    button->SetState(compositor.Main(), compositor.Backup(), CSystemButton::kLit);
-    sp.cursorX = sp.cursorY = -1;
-    UpdateWindowInput();
+    const CSystemParameter& sp = GetSystemParameter();
+    if (sp.skipUnread || messageRead) StartSkipOrAuto(0, ScreenStateFlags::kSkip);
 }
 
-void CVKXXCoreBasic::AutoAction()
+void CVKXXCoreBasic::AutoAction() { StartSkipOrAuto(1, ScreenStateFlags::kAuto); }
+
+void CVKXXCoreBasic::StartSkipOrAuto(int32_t typeCode, uint32_t bit)
 {
     CSystemParameter& sp = GetSystemParameter();
-    CSystemButton* button = systemButtons.FindButton(1);
+    CSystemButton* button = systemButtons.FindButton(typeCode);
     if (!button || GameState() != 1) return;
     if (ScreenIsOpen() || FlagSet(ScreenStateFlags::kOverlay | ScreenStateFlags::kSkip | ScreenStateFlags::kAuto))
         return;
     sp.gameState = 0;
-    Flags().word0 |= ScreenStateFlags::kAuto;
+    Flags().word0 |= bit;
     GetSoundEffectPlayer().StopChannel(kSoundSe);
     GetVoiceManager().StopAll(kSoundVoice);
     PlaySystemSound(screen_sound::kDone);
@@ -145,14 +135,15 @@ void CVKXXCoreBasic::AutoAction()
 
 void CVKXXCoreBasic::VoiceAction()
 {
+    CSystemParameter& sp = GetSystemParameter();
     if (GameState() != 1 || ScreenIsOpen() || FlagSet(ScreenStateFlags::kSkip | ScreenStateFlags::kAuto) ||
-        voiceReplaying)
+        sp.voiceShownFlag)
         return;
     VoiceManager& voices = GetVoiceManager();
     if (!voices.Replay()) return;
     autoWait = uint32_t(voices.LongestVoice() * 1000.0f);
-    voiceReplaying = 1;
-    if (GetSystemParameter().autoEx) {
+    sp.voiceShownFlag = 1;
+    if (sp.autoEx) {
         autoExRemaining = autoWait;
         autoExLastTick = platform::GetMilliseconds();
     }
@@ -365,19 +356,30 @@ void CVKXXCoreBasic::RunButtonAction()
 
 void CVKXXCoreBasic::RunCoreAction(int32_t slot)
 {
-    using Action = void (CVKXXCoreBasic::*)();
-    static constexpr Action kActions[] = {
-        &CVKXXCoreBasic::SkipAction,        &CVKXXCoreBasic::AutoAction,       &CVKXXCoreBasic::VoiceAction,
-        &CVKXXCoreBasic::QuickSaveAction,   &CVKXXCoreBasic::QuickLoadAction,  &CVKXXCoreBasic::SaveAction,
-        &CVKXXCoreBasic::LoadAction,        &CVKXXCoreBasic::ConfigAction,     &CVKXXCoreBasic::StatusAction,
-        &CVKXXCoreBasic::LogAction,         &CVKXXCoreBasic::ViewAction,       &CVKXXCoreBasic::ViewUpAction,
-        &CVKXXCoreBasic::ViewMiddleAction,  &CVKXXCoreBasic::ViewDownAction,   &CVKXXCoreBasic::DressAction,
-        &CVKXXCoreBasic::AutoExAction,      &CVKXXCoreBasic::CutInAction,      &CVKXXCoreBasic::HoldMenuAction,
-        &CVKXXCoreBasic::HoldInfoAction,    &CVKXXCoreBasic::SimpleViewAction, &CVKXXCoreBasic::SimpleStripAction,
-    };
-    constexpr int32_t kFirstSlot = 29;
-    if (slot < kFirstSlot || slot >= kFirstSlot + int32_t(std::size(kActions))) return;
-    (this->*kActions[slot - kFirstSlot])();
+    switch (slot) {
+    case 29: SkipAction(); break;
+    case 30: AutoAction(); break;
+    case 31: VoiceAction(); break;
+    case 32: QuickSaveAction(); break;
+    case 33: QuickLoadAction(); break;
+    case 34: SaveAction(); break;
+    case 35: LoadAction(); break;
+    case 36: ConfigAction(); break;
+    case 37: StatusAction(); break;
+    case 38: LogAction(); break;
+    case 39: ViewAction(); break;
+    case 40: ViewUpAction(); break;
+    case 41: ViewMiddleAction(); break;
+    case 42: ViewDownAction(); break;
+    case 43: DressAction(); break;
+    case 44: AutoExAction(); break;
+    case 45: CutInAction(); break;
+    case 46: HoldMenuAction(); break;
+    case 47: HoldInfoAction(); break;
+    case 48: SimpleViewAction(); break;
+    case 49: SimpleStripAction(); break;
+    default: break;
+    }
 }
 
 // ==== Overlay and snapshots ====
@@ -553,20 +555,23 @@ bool CVKXXCoreBasic::OpenChoice()
     return false;
 }
 
-bool CVKXXCoreBasic::ChoiceDecide()
+bool CVKXXCoreBasic::DecideOverScene()
 {
     if (ScreenIsOpen()) {
         ScreenDecide(false);
-        return true;
-    }
-    if (FlagSet(ScreenStateFlags::kOverlay)) {
+    } else if (FlagSet(ScreenStateFlags::kOverlay)) {
         CloseOverlay();
-        return true;
-    }
-    if (hoveredButton != -1) {
+    } else if (hoveredButton != -1) {
         RunButtonAction();
-        return true;
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool CVKXXCoreBasic::ChoiceDecide()
+{
+    if (DecideOverScene()) return true;
     if (!choiceWindow.Decide()) return false;
     CSystemParameter& sp = GetSystemParameter();
     Flags().word0 = Flags().word1;
@@ -726,18 +731,7 @@ bool CVKXXCoreBasic::EnterCustomMap()
 
 bool CVKXXCoreBasic::CustomMapDecide()
 {
-    if (ScreenIsOpen()) {
-        ScreenDecide(false);
-        return true;
-    }
-    if (FlagSet(ScreenStateFlags::kOverlay)) {
-        CloseOverlay();
-        return true;
-    }
-    if (hoveredButton != -1) {
-        RunButtonAction();
-        return true;
-    }
+    if (DecideOverScene()) return true;
     if (!customMap || !customMap->Commit()) return false;
     CSystemParameter& sp = GetSystemParameter();
     if (!NoStoreFlag()) Flags().word0 = Flags().word1;

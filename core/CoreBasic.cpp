@@ -34,7 +34,10 @@
 #include "scene/ScreenCompositor.h"
 #include "scene/WindowEnvironment.h"
 #include "scene/WindowManager.h"
+#include "screens/BackLog.h"
+#include "screens/ConfigScreen.h"
 #include "screens/ScreenSound.h"
+#include "screens/StatusScreen.h"
 
 using namespace platform;
 
@@ -199,6 +202,7 @@ bool CVKXXCoreBasic::Init()
 
     sp.ResetUserSettings(true);
     if (!LoadSystemData()) LogWrite(1, u"システム共通設定が読み込めません。\n");
+    systemDataRead = true;
 
     LogWrite(2, u"CVKXXCoreBasic::Init > end\n");
     return true;
@@ -230,10 +234,12 @@ int32_t CVKXXCoreBasic::AddSystemButton(const char16_t* section, const char16_t*
 
 void CVKXXCoreBasic::RegisterSystemScreens()
 {
-    // ---- The system screens, registered under their ids when their button exists ----
-    // (save and load 16 and 32 for buttons 5 and 6, one object; configuration
-    // 48 for 7; backlog 64 for 9; status 80 for 8; dress-up 96 for 10; free
-    // sight 112 for 11). Each screen's issue adds its registration here.
+    // The system screens, each under its id when its button exists. Still to
+    // come here: save and load (16 and 32, one object, buttons 5 and 6),
+    // dress-up (96, button 10) and free sight (112, button 11).
+    if (systemButtons.FindButton(7)) screens.Register(48, std::make_unique<UConfig>());
+    if (systemButtons.FindButton(9)) screens.Register(64, std::make_unique<UBackLog>());
+    if (systemButtons.FindButton(8)) screens.Register(80, std::make_unique<UStatus>());
 }
 
 void CVKXXCoreBasic::ConnectHooks()
@@ -269,7 +275,7 @@ void CVKXXCoreBasic::ConnectHooks()
 void CVKXXCoreBasic::Release()
 {
     LogWrite(2, u"CVKXXCoreBasic::Release > begin\n");
-    SaveSystemData();
+    if (systemDataRead) SaveSystemData();
     GetBgmPlayer().Release();
     GetSoundEffectPlayer().Release();
     GetVoiceManager().Release();

@@ -197,6 +197,10 @@ public:
     CompiledCommandCache compiledCommands;        // string index -> compiled "system" text
     std::map<uint32_t, std::vector<IWindowWithSystemButtons*>> followerWindows;   // window id -> followers
     bool closeRequested = false;
+    // Set once Init has read (or tried to read) the system data: only then
+    // does Release write it, so a start that failed earlier never puts the
+    // defaults over the player's saved settings.
+    bool systemDataRead = false;
 
     // ---- Members of the script executor (branch executor) ----
     // Milliseconds since the mark of "begin count" (0 without a counter).
@@ -214,7 +218,6 @@ public:
     IMapMode* mapMode = nullptr;
     ICustomMap* customMap = nullptr;
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
-    uint8_t voiceReplaying = 0;                   // the voice action's replay plays
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;
     std::vector<int32_t> stripTable;              // ["system button"]["simple strip table"]
@@ -223,6 +226,11 @@ public:
     // into it; a body that does not read whole leaves the game as it was.
     bool WriteSlotBody(ByteWriter& out);
     bool ReadSlotBody(ByteReader& in);
+    // Skip (button 0) or auto (button 1) begins while a message waits.
+    void StartSkipOrAuto(int32_t typeCode, uint32_t bit);
+    // The decide action taken by an open screen, the overlay or a hovered
+    // button before a choice or the custom map sees it; true when taken.
+    bool DecideOverScene();
     // Runs the button action of an operation slot (29 to 49); others nothing.
     void RunCoreAction(int32_t slot);
     // The free-sight focus after a view-mode change (set by the free-sight
@@ -263,5 +271,4 @@ protected:
     void RandomBackgroundCommand();
     void PercentageCommand(std::u16string_view rest);
     void SceneCommand(std::u16string_view rest, bool get);
-    bool hooksConnected_ = false;
 };

@@ -91,6 +91,22 @@ int32_t* FindVariable(const std::u16string& name, const char16_t* format)
     return variable;
 }
 
+// "name[, rest]" after blanks: the variable (null, logged with the format,
+// when unknown) and what follows the comma.
+struct VariableArgument {
+    int32_t* variable = nullptr;
+    std::u16string_view tail;
+    bool hasComma = false;
+};
+VariableArgument FindVariableArgument(std::u16string_view rest, const char16_t* format)
+{
+    VariableArgument a;
+    std::u16string name;
+    SplitAtComma(SkipBlanks(rest), name, a.tail, a.hasComma);
+    a.variable = FindVariable(name, format);
+    return a;
+}
+
 struct ScreenName {
     const char16_t* name;
     int32_t id;
@@ -196,13 +212,10 @@ bool CVKXXCoreBasic::SystemCommand(const char16_t* text, int32_t stringIndex)
 void CVKXXCoreBasic::AnimatedCommand(std::u16string_view rest)
 {
     CSystemParameter& sp = GetSystemParameter();
-    std::u16string name;
-    std::u16string_view tail;
-    bool hasComma = false;
-    SplitAtComma(SkipBlanks(rest), name, tail, hasComma);
-    const int32_t n = hasComma ? WideToInt(tail) : 0;
-    int32_t* variable = FindVariable(name, u"is animeted : 存在しない変数[%s]\n");
+    const VariableArgument a = FindVariableArgument(rest, u"is animeted : 存在しない変数[%s]\n");
+    int32_t* variable = a.variable;
     if (!variable) return;
+    const int32_t n = a.hasComma ? WideToInt(a.tail) : 0;
     if (int64_t(n) >= int64_t(sp.forcedAnimeLevel))
         *variable = 1;
     else if (!sp.IsEffectBitOn(n))
@@ -226,15 +239,10 @@ void CVKXXCoreBasic::RandomBackgroundCommand()
 
 void CVKXXCoreBasic::RandomCommand(std::u16string_view rest)
 {
-    std::u16string name;
-    std::u16string_view tail;
-    bool hasComma = false;
-    SplitAtComma(SkipBlanks(rest), name, tail, hasComma);
-    const int32_t n = WideToInt(tail);
-    int32_t* variable = FindVariable(name, u"random : 存在しない変数[%s]\n");
-    if (!variable) return;
+    const VariableArgument a = FindVariableArgument(rest, u"random : 存在しない変数[%s]\n");
+    if (!a.variable) return;
     // Below n for every value of the generator.
-    *variable = int32_t(std::floor(double(platform::Rand()) / 32768.0 * double(n)));
+    *a.variable = int32_t(std::floor(double(platform::Rand()) / 32768.0 * double(WideToInt(a.tail))));
 }
 
 void CVKXXCoreBasic::OpenScreenCommand(std::u16string_view rest)
@@ -281,13 +289,10 @@ void CVKXXCoreBasic::PanCommand(std::u16string_view rest)
 void CVKXXCoreBasic::PercentageCommand(std::u16string_view rest)
 {
     CSystemParameter& sp = GetSystemParameter();
-    std::u16string name;
-    std::u16string_view tail;
-    bool hasComma = false;
-    SplitAtComma(SkipBlanks(rest), name, tail, hasComma);
-    const std::u16string_view kind = Trim(tail);
-    int32_t* variable = FindVariable(name, u"達成率 : 存在しない変数[%s]\n");
+    const VariableArgument a = FindVariableArgument(rest, u"達成率 : 存在しない変数[%s]\n");
+    int32_t* variable = a.variable;
     if (!variable) return;
+    const std::u16string_view kind = Trim(a.tail);
     if (kind == u"cg")
         *variable = sp.gallery.TotalPercent();
     else if (kind == u"scene")

@@ -100,6 +100,8 @@ public:
 
     // Options registered for the next choice.
     const std::vector<OptionEntry>& Options() const { return options; }
+    // Forgets the registered options (a jump away from the pending choice).
+    void ClearOptions() { options.clear(); }
     const char16_t* OptionText(int32_t i) const;
     int32_t IsOptionRead(int32_t i) const;
     int32_t FirstOptionType() const;

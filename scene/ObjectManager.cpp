@@ -780,12 +780,41 @@ bool CVKXXObjectManagerBasic::LoadLayers(ByteReader& in)
     in.I32(opB);
     in.U32(colourB);
 
-    // Built apart and put in place only once the whole stack has been read.
+    // The bust-ups read below are tinted as they load: they must see the
+    // stored colour operations, and a refused stack puts the old ones back.
+    const uint8_t oldEnabled = colourOpsEnabled_;
+    const int32_t oldOpA = colourOpA_, oldOpB = colourOpB_;
+    const uint32_t oldColourA = colourA_, oldColourB = colourB_;
+    colourOpsEnabled_ = enabled;
+    colourOpA_ = opA;
+    colourA_ = colourA;
+    colourOpB_ = opB;
+    colourB_ = colourB;
     UDIBNodeManager staged;
+    if (!ReadStackRecords(in, cutinShown, staged)) {
+        colourOpsEnabled_ = oldEnabled;
+        colourOpA_ = oldOpA;
+        colourA_ = oldColourA;
+        colourOpB_ = oldOpB;
+        colourB_ = oldColourB;
+        return false;
+    }
+
+    CancelTasks(nullptr);
+    ClearTasks();
+    pool_ = std::move(staged);
+    LayerNode* const end = pool_.TopSentinel();
+    for (LayerNode* node = UDIBNodeManager::Head(end); node != end; node = node->next)
+        if (IsGalleryType(node->type)) MarkSeen(node->name.c_str());
+    return true;
+}
+
+bool CVKXXObjectManagerBasic::ReadStackRecords(ByteReader& in, bool cutinShown, UDIBNodeManager& staged)
+{
     for (;;) {
         int32_t type = 0;
         if (!in.I32(type)) return false;
-        if (type == kLayerSentinel) break;
+        if (type == kLayerSentinel) return true;
         uint8_t stored = 0;
         int32_t p1 = 0, p2 = 0, n = 0;
         std::u16string name;
@@ -824,18 +853,6 @@ bool CVKXXObjectManagerBasic::LoadLayers(ByteReader& in)
             return false;
         }
     }
-
-    CancelTasks(nullptr);
-    ClearTasks();
-    pool_ = std::move(staged);
-    colourOpsEnabled_ = enabled;
-    colourOpA_ = opA;
-    colourA_ = colourA;
-    colourOpB_ = opB;
-    colourB_ = colourB;
-    LayerNode* const end = pool_.TopSentinel();
-    for (LayerNode* node = UDIBNodeManager::Head(end); node != end; node = node->next)
-        if (IsGalleryType(node->type)) MarkSeen(node->name.c_str());
     return true;
 }
 
@@ -849,6 +866,10 @@ CVKXXObjectManagerBasic& GetObjectManager()
         hooks.changeImage = [](int32_t layer, const std::u16string& name) {
             return GetObjectManager().ChangeImage(layer, name.c_str());
         };
+    }
+    if (!hooks.imageAction) {
+        hooks.imageAction = [](int32_t layer, int32_t type, int32_t time, int32_t value1, int32_t value2,
+                               int32_t count) { GetObjectManager().ImageAction(layer, type, time, value1, value2, count); };
     }
     return manager;
 }

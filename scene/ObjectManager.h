@@ -185,6 +185,8 @@ private:
     void MarkSeen(const char16_t* name);
     void FreeLayer(LayerNode* node);
     void UpdateList(LayerNode* sentinel, uint8_t& redraw);
+    // The layer records of a stack up to its end marker, built into staged.
+    bool ReadStackRecords(ByteReader& in, bool cutinShown, UDIBNodeManager& staged);
     // Bottom-centred position of an image w x h moved by a percentage of half its width.
     static void BottomPosition(int32_t percent, int32_t w, int32_t h, int32_t& x, int32_t& y);
 
@@ -207,7 +209,7 @@ private:
 
 // The game's one layer manager, created on first use (tests reset it through
 // ProcessWide<CVKXXObjectManagerBasic>). Also connects the text images' "img"
-// tag to it.
+// tag to it: the picture change and the action that follows it.
 CVKXXObjectManagerBasic& GetObjectManager();
 
 // The layer state word of the script's messages: "DEL", "OFF", "ON".

@@ -8,6 +8,8 @@
 bool OpenRegisteredScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScript, UDIB& snapshot,
                           UDIB& canvas, UDIB& backdrop)
 {
+    // One screen at a time: a second id would be or-ed into the flags.
+    if (GetScreenStateFlags().IsScreenOpen()) return false;
     ISystemScreen* screen = registry.Find(id);
     registry.SetCurrent(screen);
     if (!screen) return false;

@@ -28,7 +28,7 @@ public:
 // Opens the screen under id over a snapshot the caller has made: it
 // becomes current, learns who opened it and its page, and opens with the
 // three images. False (no screen current) when no screen stands under id
-// or its Open fails.
+// or its Open fails; false, and nothing changes, while a screen is open.
 bool OpenRegisteredScreen(ScreenRegistry& registry, int32_t id, int32_t page, bool byScript, UDIB& snapshot,
                           UDIB& canvas, UDIB& backdrop);
 

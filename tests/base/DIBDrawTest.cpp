@@ -554,3 +554,36 @@ TEST(DIBTransform, AQuadTooLargeToRasteriseIsNotDrawn)
     source.UpdateTransform();
     target.Draw(0, 0, 0, source);
 }
+
+// A rotated draw rasterises only what lands inside the target's clip: a
+// picture scaled far beyond the screen (a hostile save or action file) draws
+// its visible part at once instead of building a raster of gigabytes, and a
+// clip shows exactly what the unclipped draw puts there.
+TEST(DIBTransform, RotatedDrawRastersOnlyTheVisiblePart)
+{
+    UDIB source;
+    ASSERT_TRUE(source.Create(64, 48, 4));
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x) *source.PixelAt(x, y) = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5);
+    source.rotationZ = 33.0f;
+    source.scale = 1.7f;
+    source.UpdateTransform();
+    UDIB whole, clipped;
+    ASSERT_TRUE(whole.CreateFilled(160, 120, 0xFF204060));
+    ASSERT_TRUE(clipped.CreateFilled(160, 120, 0xFF204060));
+    clipped.SetClipRect(50, 20, 97, 71);
+    EXPECT_TRUE(whole.Draw(kBlendCopy, 30, 20, source));
+    EXPECT_TRUE(clipped.Draw(kBlendCopy, 30, 20, source));
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 160; ++x) {
+            const bool inside = x >= 50 && x < 97 && y >= 20 && y < 71;
+            ASSERT_EQ(clipped.GetPixel(x, y), inside ? whole.GetPixel(x, y) : int32_t(0xFF204060)) << x << "," << y;
+        }
+
+    source.scale = 30000.0f;   // a raster of about 2.4 million pixels a side
+    source.UpdateTransform();
+    UDIB screen;
+    ASSERT_TRUE(screen.CreateFilled(80, 60, 0));
+    EXPECT_TRUE(screen.Draw(kBlendCopy, 0, 0, source));
+    EXPECT_EQ(uint32_t(screen.GetPixel(40, 30)) >> 24, 0xFFu);   // the middle of the picture covers the screen
+}

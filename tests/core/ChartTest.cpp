@@ -214,3 +214,26 @@ TEST(ChartFollow, DestinationWrittenAsHexadecimalText)
     EXPECT_EQ(chart.currentBlock, ChartBlockId(0x1a));
     EXPECT_EQ(chart.pages[0].links[0].flags, kChartActive | kChartReached);
 }
+
+TEST(ChartLines, EndsKeepTheirBlocksAndAnchorSides)
+{
+    ValueDocument doc;
+    ASSERT_TRUE(doc.LoadText(R"({
+        page: [ { block: [ { id: 1 } { id: 2 } ]
+                  line: [ { source: 1 destination: "@1:1a" "source side": 3 "destination side": 7 }
+                          { destination: 2 } ] } ]
+    })"));
+    CSceneChart chart;
+    chart.LoadChartTree(doc.Root());
+    const auto& links = chart.pages[0].links;
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].sourcePage, 0);
+    EXPECT_EQ(links[0].sourceBlock, ChartBlockId(1));
+    EXPECT_EQ(links[0].destinationPage, 1);
+    EXPECT_EQ(links[0].destinationBlock, ChartBlockId(0x1a));
+    EXPECT_EQ(links[0].sourceSide, 3);
+    EXPECT_EQ(links[0].destinationSide, 7);
+    EXPECT_EQ(links[1].sourcePage, -1);   // no source given
+    EXPECT_EQ(links[1].destinationBlock, ChartBlockId(2));
+    EXPECT_EQ(links[1].sourceSide, 0);
+}

@@ -68,7 +68,8 @@ TEST_F(CoreSaveTest, SummaryMessageIsEmptyWhileTheMessageWindowIsHidden)
 {
     core.messageWindow->Show(false);
     ASSERT_TRUE(core.SaveGame(1));
-    ByteReader in(SlotBytes(1));
+    const std::vector<uint8_t> file = SlotBytes(1);
+    ByteReader in(file);
     SaveSlotHead head;
     ASSERT_TRUE(ReadSaveSlotHead(in, head));
     EXPECT_EQ(head.info.message, u"");

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/Config.h"
+#include "base/GraphicsUtil.h"
+#include "base/ImageFixtures.h"
+#include "base/ResourceManager.h"
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
 #include "core/CoreBasic.h"
@@ -20,6 +23,8 @@
 #include "platform/Random.h"
 #include "platform/Text.h"
 #include "scene/CameraController.h"
+#include "scene/MessageWindow.h"
+#include "scene/WindowEnvironment.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
 #include "scene/WindowManager.h"
@@ -210,6 +215,8 @@ protected:
         ProcessWide<CSystemParameter>::Reset();
         ProcessWide<MainWindow>::Reset();
         ProcessWide<ConfigStore>::Reset();
+        ProcessWide<WindowEnvironment>::Reset();
+        ProcessWide<CResourceManager>::Reset();
     }
 
     // The script "boot:" followed by the lines.
@@ -762,6 +769,67 @@ TEST_F(CoreScriptTest, AStatementThatDoesNotCompileEndsTheGameAfterItsMessage)
     EXPECT_FALSE(core->ExecuteScript());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, u"解析途中でエラーが発生しました: @x = = 1\n");
+}
+
+// ---- With the message window ----
+
+class CoreMessageWindowTest : public CoreScriptTest {
+protected:
+    TempDir game;
+    ScopedCurrentDir cwd{game.path()};
+
+    void SetUp() override
+    {
+        CoreScriptTest::SetUp();
+        SetGraphicsScreenSize(kW, kH);
+        Picture(u"mwbase", kW, 20, 0xFF202020);
+        Picture(u"prompt", 4, 12, 0xFFFFFF00);
+        Config("[message window]\nbase window = mwbase\ntext = 2, 2, 60, 16\nspeed = 40\nunagashi icon = prompt\n"
+               "unagashi pos = 58, 4\nunagashi info = 0, 0, 0, 3\nunagashi speed = 100\nbase pos = 0, 28\n");
+        core->messageWindow = GetWindowManager().CreateMessageWindow();
+        ASSERT_NE(core->messageWindow, nullptr);
+        core->messageWindow->Show(false);
+    }
+    void TearDown() override
+    {
+        CoreScriptTest::TearDown();
+        SetGraphicsScreenSize(800, 600);
+    }
+    void Picture(const std::u16string& name, int32_t w, int32_t h, uint32_t argb) const
+    {
+        std::vector<uint8_t> px;
+        for (int32_t i = 0; i < w * h; ++i)
+            for (int shift : {0, 8, 16, 24}) px.push_back(uint8_t(argb >> shift));
+        game.Write(u"graphics/" + name + u".vks", GraphicsFixture(w, h, 0, 0, 0, px).Build());
+    }
+};
+
+TEST_F(CoreMessageWindowTest, AMessageIsTypedOutThenWaitsAndAutoAdvances)
+{
+    Load("msg \"abcd\"\nlayer.new \"a\" 1");
+    GetSystemParameter().textSpeed = 0.5f;
+    ASSERT_TRUE(core->ExecuteScript());
+    EXPECT_EQ(State(), 2);
+    EXPECT_TRUE(core->messageWindow->IsVisible());
+    EXPECT_EQ(core->autoWait, 84u);   // (0.5 x 40 + 1) x 4 characters
+    EXPECT_GE(core->draws, 1);
+
+    Flags() = ScreenStateFlags::kAuto;
+    core->FinishMessage();
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(core->waitDeadline, 100084u);
+    core->EndMessageWait();
+    ASSERT_TRUE(core->ExecuteScript());
+    EXPECT_EQ(Calls().back(), "CreateLayer 1 a 0 0 0");
+}
+
+TEST_F(CoreMessageWindowTest, RowsOfASyncRunNeverPassTheWindowsRows)
+{
+    Load("msg \"a\"");
+    core->backlogOffset = 200;   // as a damaged save could leave it
+    core->messageRepeatCount = -1;
+    ASSERT_TRUE(core->ExecuteScript());
+    EXPECT_EQ(State(), 2);
 }
 
 } // namespace

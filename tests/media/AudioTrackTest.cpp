@@ -350,6 +350,9 @@ TEST_F(AudioTrackLimitTest, ASharedTrackLivesUntilItsStuckThreadEnds)
     EXPECT_EQ(Output().BufferCount(), 1u);
     release.Set();
     EXPECT_TRUE(WaitUntil([&] { return watch.expired(); }));
+    // The last owner is the thread itself: the track's destructor runs there
+    // just after the pointer expired, so wait for it to have finished.
+    EXPECT_TRUE(WaitUntil([&] { return CAudioTrack::LiveCount() == before && Output().BufferCount() == 0; }));
     EXPECT_EQ(CAudioTrack::LiveCount(), before);
     EXPECT_EQ(Output().BufferCount(), 0u);
 }

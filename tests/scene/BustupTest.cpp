@@ -329,3 +329,27 @@ TEST_F(Bustup, OnALayerWithTheCameraAndTheAnchor)
     ASSERT_EQ(manager.CreateLayer(kLayerBustup, u"st01u0001ae2", 0, 0, 0), node);
     EXPECT_EQ(manager.CountLayers(), 1);
 }
+
+TEST_F(Bustup, ALayerStackTintsItsBustupsWithItsOwnColourOperation)
+{
+    Standard();
+    CVKXXObjectManagerBasic saved;
+    saved.SetColourOpA(u"&FF000000");
+    ASSERT_NE(saved.CreateLayer(kLayerBustup, u"st01u0001ae1", 0, 0, 0), nullptr);
+    ByteWriter out;
+    ASSERT_TRUE(saved.SaveLayers(out));
+    const std::vector<uint8_t> bytes = out.Take();
+
+    // Read back by a manager with no colour operation of its own, and by one
+    // whose own operation differs from the stored one.
+    for (const char16_t* own : {static_cast<const char16_t*>(nullptr), u"+FFFFFFFF"}) {
+        CVKXXObjectManagerBasic loaded;
+        loaded.SetColourOpA(own);
+        ByteReader in(bytes.data(), bytes.size());
+        ASSERT_TRUE(loaded.LoadLayers(in));
+        auto* b = dynamic_cast<CBustupObject*>(loaded.GetLayerNode(0)->object.get());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(Composed(*b, 0, 50), kBody & 0xFF000000u);
+        EXPECT_EQ(Composed(*b, 1, 1), kFace & 0xFF000000u);
+    }
+}

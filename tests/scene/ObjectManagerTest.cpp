@@ -395,4 +395,17 @@ TEST_F(LayerManager, TextImageTagChangesTheGameLayer)
     EXPECT_EQ(game.GetLayerNode(0)->name, u"white");
     EXPECT_EQ(game.GetLayerNode(0)->state, 0);
     EXPECT_FALSE(hooks.changeImage(3, u"white"));
+
+    // A changed picture then gets the no-motion action that brings its opacity
+    // back and reports its area on the next update.
+    ASSERT_TRUE(hooks.imageAction);
+    game.GetLayerNode(0)->object->Image().opacity = 100;
+    hooks.imageAction(0, 1999, 0, 0, 0, 0);
+    ASSERT_TRUE(game.HasTasks());
+    game.GetLayerNode(0)->object->Image().opacity = 7;
+    uint8_t redraw = 0;
+    for (int i = 0; i < 2; ++i) game.Update(redraw);
+    EXPECT_FALSE(game.HasTasks());
+    EXPECT_EQ(game.GetLayerNode(0)->object->Image().opacity, 100);
+    EXPECT_EQ(redraw, 1);
 }

@@ -58,7 +58,7 @@ public:
         BeginRedraw(target);
         button_.SetCell(code == kCodeButton ? kCellHover : kCellNormal);
         target.Draw(kBlendOwn, 0, 0, button_);
-        EndRedraw(target, code, CheckSound::OnNewCode);
+        EndRedraw(target, code, check);
         return true;
     }
     bool Decide() override
@@ -84,6 +84,7 @@ public:
     int opens = 0;
     bool panelOpen = false;
     int32_t forcedResult = 0;   // left by Decide when set
+    CheckSound check = CheckSound::OnNewCode;
 
 private:
     int* destroyed_;
@@ -379,4 +380,69 @@ TEST(ScreenRegistryTest, CloseCurrentClearsOnlyTheScreenId)
     h.registry.CloseCurrent();
     EXPECT_EQ(GetScreenStateFlags().word0, ScreenStateFlags::kSkip);
     EXPECT_FALSE(GetScreenStateFlags().IsScreenOpen());
+}
+
+TEST_F(ScreenTest, OpeningWhileAScreenIsOpenChangesNothing)
+{
+    auto config = std::make_unique<TestScreen>();
+    TestScreen* other = config.get();
+    ASSERT_TRUE(h.registry.Register(kScreenConfig, std::move(config)));
+    ASSERT_TRUE(h.Open(kScreenSave));
+
+    // Neither a registered screen nor a missing one takes the place of the
+    // open one, and the flags keep naming it.
+    EXPECT_FALSE(h.Open(kScreenConfig));
+    EXPECT_FALSE(h.Open(kScreenBacklog));
+    EXPECT_EQ(h.registry.Current(), screen);
+    EXPECT_EQ(h.OpenScreenId(), kScreenSave);
+    EXPECT_EQ(other->opens, 0);
+    EXPECT_EQ(screen->opens, 1);
+}
+
+TEST_F(ScreenTest, CheckSoundRules)
+{
+    // Frames after opening: first over the button (the stored code is -2),
+    // then off it, then over it again.
+    const struct {
+        CheckSound rule;
+        size_t afterOpen, afterReturn;
+    } cases[] = {
+        {CheckSound::OnNewCode, 1, 2},
+        {CheckSound::UnlessForced, 0, 1},
+        {CheckSound::Never, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.rule));
+        h.registry.CloseCurrent();
+        h.ClearRecords();
+        screen->check = c.rule;
+        ASSERT_TRUE(h.Open(kScreenSave));
+        Hover(45, 5);
+        EXPECT_EQ(screen->GetHitCode(), kCodeButton);
+        EXPECT_EQ(h.SoundCount(u"check"), c.afterOpen);
+        Hover(60, 30);
+        Hover(45, 5);
+        EXPECT_EQ(h.SoundCount(u"check"), c.afterReturn);
+        EXPECT_EQ(PixelAt(h.main, 45, 5), kButtonHover);
+    }
+}
+
+TEST_F(ScreenTest, SwitchingHandsTheImagesToAnotherScreen)
+{
+    auto owned = std::make_unique<TestScreen>();
+    TestScreen* config = owned.get();
+    ASSERT_TRUE(h.registry.Register(kScreenConfig, std::move(owned)));
+    ASSERT_TRUE(h.Open(kScreenSave));
+    screen->forcedResult = kResultToConfig;
+    h.PointAt(60, 30);
+    h.Decide();
+    EXPECT_EQ(h.registry.Current(), config);
+    EXPECT_EQ(h.OpenScreenId(), kScreenConfig);
+    EXPECT_EQ(config->opens, 1);
+    EXPECT_EQ(config->mode, kScreenConfig);
+    EXPECT_EQ(config->GetSnapshot(), &h.snapshot);
+    EXPECT_EQ(config->GetCanvas(), &h.canvas);
+    EXPECT_EQ(config->GetBackdrop(), &h.backdrop);
+    EXPECT_EQ(PixelAt(h.canvas, 30, 30), kSnapshotColour);
+    EXPECT_TRUE(h.boxes.boxes.empty());
 }

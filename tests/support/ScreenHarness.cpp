@@ -12,6 +12,7 @@
 #include "base/Singleton.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tools/lib/ScriptAssembler.h"
 
@@ -24,6 +25,7 @@ void ResetProcessState()
     ProcessWide<CSystemParameter>::Reset();
     ProcessWide<ScreenStateFlags>::Reset();
     ProcessWide<MainWindow>::Reset();
+    platform::ResetKeyState();
 }
 
 } // namespace
@@ -116,6 +118,19 @@ void ScreenHarness::WriteHitTable(std::u16string_view name, const HitTableBuilde
     RescanResources();
 }
 
+void ScreenHarness::WriteFile(std::u16string_view path, const std::vector<uint8_t>& bytes)
+{
+    game_.Write(path, bytes);
+    RescanResources();
+}
+
+void ScreenHarness::WriteFile(std::u16string_view path, std::string_view bytes) { WriteFile(path, ToBytes(bytes)); }
+
+void ScreenHarness::WriteDocument(std::u16string_view name, std::string_view text)
+{
+    WriteFile(u"anm/" + std::u16string(name) + u".txt", text);
+}
+
 void ScreenHarness::LoadScript(std::string_view assembly)
 {
     std::vector<uint8_t> image;
@@ -139,6 +154,8 @@ void ScreenHarness::PointAt(int32_t x, int32_t y)
     sp.cursorY = y;
 }
 
+void ScreenHarness::HoldConfirm(bool down) { platform::SetKeyDown(platform::VK_LBUTTON, down); }
+
 bool ScreenHarness::Open(int32_t id, int32_t page, bool byScript)
 {
     return OpenRegisteredScreen(registry, id, page, byScript, snapshot, canvas, backdrop);
@@ -147,7 +164,7 @@ bool ScreenHarness::Open(int32_t id, int32_t page, bool byScript)
 bool ScreenHarness::Frame()
 {
     ISystemScreen* screen = registry.Current();
-    return screen && screen->Update(main);
+    return screen && GetScreenStateFlags().IsScreenOpen() && screen->Update(main);
 }
 
 void ScreenHarness::Wheel(float step)

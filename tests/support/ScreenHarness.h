@@ -13,9 +13,10 @@
 // codes as the IScreenHost, recording what was asked.
 //
 // Layout data goes in through Config (the text of "vkxx.cfg", written in
-// UTF-8 here) and the image writers, which put BMP files into "graphics/" and
-// make the resources rescan. Hit tables are given top row first, as the
-// pointer sees them; they are stored bottom-up like every picture.
+// UTF-8 here), the image writers, which put BMP files into "graphics/", and
+// the file and document writers; each makes the resources rescan. Hit tables
+// are given top row first, as the pointer sees them; they are stored
+// bottom-up like every picture.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ public:
         WriteCells(name, width, height, {argb});
     }
     void WriteHitTable(std::u16string_view name, const HitTableBuilder& table);
+    // Any file of the game folder ("save/no001", "anm/chart.csv", ...).
+    void WriteFile(std::u16string_view path, const std::vector<uint8_t>& bytes);
+    void WriteFile(std::u16string_view path, std::string_view bytes);
+    // anm/<name>.txt: a value-tree document, found by name like a layout's.
+    void WriteDocument(std::u16string_view name, std::string_view text);
     // Assembles a script (tools/lib syntax) into the system parameters'
     // script machine, so expressions can name its variables.
     void LoadScript(std::string_view assembly);
@@ -78,10 +84,14 @@ public:
 
     // ---- Pointer and actions, as the core passes them ----
     void PointAt(int32_t x, int32_t y);
+    // Holds or releases the confirm input (the primary mouse button), as
+    // dragging reads it. Every harness starts with all keys released.
+    void HoldConfirm(bool down);
     // Opens a registered screen over `snapshot` (page, opener as the core
     // sets them); the images are those of this harness.
     bool Open(int32_t id, int32_t page = 0, bool byScript = false);
-    // The current screen's Update with `main`; false when none is current.
+    // The current screen's Update with `main`, as the core runs it: only
+    // while the flags show a screen open. False otherwise.
     bool Frame();
     void Decide() { DecideCurrentScreen(registry, *this, false); }
     void Cancel() { DecideCurrentScreen(registry, *this, true); }

@@ -19,6 +19,7 @@
 #include "core/DataBase.h"
 #include "core/SystemParameter.h"
 #include "platform/Text.h"
+#include "scene/ObjectManager.h"
 #include "tests/media/OggFixture.h"
 #include "tests/support/ScriptImage.h"
 #include "tools/lib/ArchiveFile.h"
@@ -273,6 +274,43 @@ void Sounds(Corpus& c)
     c.Add("OggDecoderFuzz", EncodeOgg(stereo));
 }
 
+// Action texts, and layer stacks of special pictures (no game folder needed).
+void SceneRecords(Corpus& c)
+{
+    c.AddText("SceneRecordsFuzz", "<layer fps=\"30\" begin=\"0\" end=\"20\" anchor=\"0.5, 1\" takeover=\"true\" "
+                                  "continue=\"true\" surface=\"1 2\" count=\"3\" layerIncremental=\"true\" x=\"y\">\n"
+                                  "  <frame no=\"0\" pos=\"10,-20\" opacity=\"50\" scale=\"200\" view=\"0 0, 16 8\"/>\n"
+                                  "  <frame no=\"10\" x_angle=\"1.5\" y_angle=\"-2\" z_angle=\"90\" layer=\"2\"/>\n"
+                                  "  <frame no=\"20\" pos=\"120, 8\" opacity=\"100\" layer=\"0\"/>\n"
+                                  "</layer>\n");
+    c.AddText("SceneRecordsFuzz", "<layer end=\"5\"><frame no=\"5\" pos=\"1 2\"/></layer>");
+
+    GetSystemParameter().screenWidth = 32;
+    GetSystemParameter().screenHeight = 24;
+    CVKXXObjectManagerBasic m;
+    m.SetFlags(kDrawOffscreen);
+    m.CreateLayer(kLayerBase, u"black", 0, 0, 0);
+    m.SetColourOpA(u"+00101010");
+    m.SetColourOpB(u"*FF808080");
+    m.AddFilterNode(0, 0, 0, -1);
+    m.CreateLayer(kLayerParts, u"white", 4, 5, 0);
+    m.CreateLayer(kLayerCutin, u"*FF00FF00", 1, 1, 0);
+    m.CreateLayer(kLayerFixed, u"*FF0000FF", 9, 9, 0);
+    m.CreateLayer(kLayerButton, u"white", 2, 2, 0);
+    m.CreateLayer(kLayerBottom, u"white", 40, m.CountLayers() + 2, 0);
+    m.ReplaceLayer(m.CountLayers(), u"transparent", kLayerImage, 3, 3);
+    m.AddFilterNode(2, 1, 2, 0);
+    m.AddFilterNode(3, 200, 0, 0);
+    m.SetLayerState(2, 0);
+    ByteWriter full;
+    m.SaveLayers(full);
+    c.Add("SceneRecordsFuzz", full.Data());
+    CVKXXObjectManagerBasic empty;
+    ByteWriter none;
+    empty.SaveLayers(none);
+    c.Add("SceneRecordsFuzz", none.Data());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -285,6 +323,7 @@ int main(int argc, char** argv)
     Images(corpus);
     Texts(corpus);
     Sounds(corpus);
+    SceneRecords(corpus);
     if (!Archives(corpus) || !Scripts(corpus) || !MapInfo(corpus) || !SaveParts(corpus) || corpus.Failed()) return 1;
     return 0;
 }
