@@ -31,6 +31,8 @@
 #include "scene/Select.h"
 #include "scene/SystemButton.h"
 #include "screens/ScreenRegistry.h"
+#include "modes/CustomMap.h"   // branch mapmode
+#include "modes/MapMode.h"     // branch mapmode
 #include "modes/ModeProtocol.h"
 #include "modes/TitleMode.h"
 
@@ -217,6 +219,9 @@ public:
     // owned, null until they are built (their states cannot be entered).
     IMapMode* mapMode = nullptr;
     ICustomMap* customMap = nullptr;
+    // ---- The map modes (branch mapmode): what mapMode and customMap point at ----
+    CMapMode mapModeObject;                       // game state 7
+    UCustomMap customMapObject;                   // game state 9
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;
