@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kBase = 0xFF000080, kOver = 0xFF008000, kOn = 0xFF800000;
-constexpr uint32_t kIcon = 0xFFFFFF00, kIconHover = 0xFF00FFFF;
+constexpr uint32_t kIcon = 0xFFFFFF00, kIconLower = 0xFF00FFFF;
 constexpr int32_t kNothing = 200;
 
 // Places 0, 1, 2 at x = 0, 20, 40 (10 x 10); code 5 is in the table but no
@@ -73,8 +73,8 @@ struct MapTest : ::testing::Test {
         for (uint8_t code : {0, 1, 2}) table.Fill(20 * code, 0, 10, 10, code);
         table.Fill(0, 20, 10, 10, 5);
         h.WriteHitTable(u"map_hit", table);
-        h.WriteCells(u"ic_a", 4, 4, {kIcon, kIconHover});
-        h.WriteCells(u"ic_b", 4, 4, {kIcon, kIconHover});
+        h.WriteCells(u"ic_a", 4, 4, {kIcon, kIconLower});
+        h.WriteCells(u"ic_b", 4, 4, {kIcon, kIconLower});
         for (const char16_t* c : {u"c0", u"c1", u"c2"}) h.WriteSolid(c, 2, 2, 0xFFFFFFFF);
         HitTableBuilder mask(8, 8, 1);
         h.WriteHitTable(u"b_next_hit", mask);
@@ -197,14 +197,13 @@ TEST_F(MapTest, ChoicesPickAnIconAndOnlyAnIcon)
     ASSERT_TRUE(map.ChoicesOpen());
     EXPECT_EQ(map.Selection(), -2);
     EXPECT_EQ(map.OpenedPlace(), 1);
-    // Two icons take positions 1 and 2: (22, 2) and (24, 4), 4 x 4 each.
+    // Two icons take positions 1 and 2: (22, 2) and (24, 4), one cell of 4 x 8.
     ASSERT_EQ(map.ChoiceRects().size(), 2u);
     EXPECT_EQ(At(23, 3), 0);
     EXPECT_EQ(PixelAt(h.main, 8, 8), kBase);   // "base on" for the opened place only
     EXPECT_EQ(PixelAt(h.main, 29, 9), kOn);
-    EXPECT_EQ(PixelAt(h.main, 23, 3), kIconHover);
-    EXPECT_EQ(At(25, 5), 1);   // the later rectangle wins where they overlap
     EXPECT_EQ(PixelAt(h.main, 23, 3), kIcon);
+    EXPECT_EQ(At(25, 5), 1);   // the later rectangle wins where they overlap
     // A three-cell "next time" stays hittable, but decides nothing here.
     EXPECT_EQ(At(44, 34), CMapMode::kNextTime);
     EXPECT_FALSE(map.Commit());
