@@ -362,7 +362,8 @@ public:
 TEST_F(CoreActionsTest, MapModeIsEnteredDecidedAndLeft)
 {
     CSystemParameter& sp = GetSystemParameter();
-    EXPECT_FALSE(rec.EnterMap());   // no map mode yet
+    rec.mapMode = nullptr;           // the core's own map is not under test here (branch mapmode)
+    EXPECT_FALSE(rec.EnterMap());   // no map mode
     EXPECT_EQ(sp.gameState, 0);
 
     RecordingMap map;
@@ -386,6 +387,7 @@ TEST_F(CoreActionsTest, MapModeIsEnteredDecidedAndLeft)
     EXPECT_EQ(GetScreenStateFlags().word0, ScreenStateFlags::kAuto);   // auto resumes, skip does not
 
     ASSERT_TRUE(rec.EnterMap());
+    rec.FadeEnd();   // the entry's fade is over before the buttons act (branch mapmode)
     map.Select(1003);
     EXPECT_TRUE(rec.MapDecide(false));
     EXPECT_EQ(rec.opened, std::vector<int32_t>{32});
