@@ -32,7 +32,7 @@
 #include "scene/SystemButton.h"
 #include "screens/ScreenRegistry.h"
 #include "modes/CustomMap.h"
-#include "modes/MapMode.h"  
+#include "modes/MapMode.h"
 #include "modes/ModeProtocol.h"
 #include "modes/TitleMode.h"
 
