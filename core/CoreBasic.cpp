@@ -105,7 +105,8 @@ bool LoadScript(CSystemParameter& sp)
 
 } // namespace
 
-CVKXXCoreBasic::CVKXXCoreBasic() = default;
+// The map modes are members; the protocol reaches them through these.
+CVKXXCoreBasic::CVKXXCoreBasic() : mapMode(&mapModeObject), customMap(&customMapObject) {}
 
 CVKXXCoreBasic::~CVKXXCoreBasic()
 {
@@ -519,7 +520,7 @@ void CVKXXCoreBasic::UpdateByState()
         if (!overlay) {
             UpdateWindowInput();
             if (sp.gameState == 3) choiceWindow.UpdateItems(main, backup);
-            // State 9: the custom map's hover, once the custom map exists.
+            if (sp.gameState == 9 && customMap) customMap->Hover(main, backup);
         }
         if (sp.redrawAll || changed) Draw(nullptr);
         break;
@@ -545,8 +546,10 @@ void CVKXXCoreBasic::UpdateByState()
             screen->Update(main);
         } else if (sp.gameState == 6) {
             titleMode.Update(main);
+        } else if (sp.gameState == 7 && mapMode) {
+            mapMode->Update(main);
         }
-        // States 7 and 8: the map and the museum update here once they exist.
+        // State 8: the museum updates here once it exists.
         if (sp.redrawAll) Draw(nullptr);
         break;
     default: break;   // 5 is never set

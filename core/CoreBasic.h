@@ -31,6 +31,8 @@
 #include "scene/Select.h"
 #include "scene/SystemButton.h"
 #include "screens/ScreenRegistry.h"
+#include "modes/CustomMap.h"
+#include "modes/MapMode.h"
 #include "modes/ModeProtocol.h"
 #include "modes/TitleMode.h"
 
@@ -202,7 +204,7 @@ public:
     // defaults over the player's saved settings.
     bool systemDataRead = false;
 
-    // ---- Members of the script executor (branch executor) ----
+    // ---- Members of the script executor ----
     // Milliseconds since the mark of "begin count" (0 without a counter).
     double ElapsedMilliseconds();
     uint64_t countMark = 0;                       // counter value of "begin count"
@@ -212,11 +214,14 @@ public:
     // hang the frame).
     static constexpr int32_t kMaxContinuations = 4096;
 
-    // ---- Members of the actions and save data (branch saving) ----
+    // ---- Members of the actions and save data ----
     // The map mode (7) and the custom map (9) as the core drives them; not
     // owned, null until they are built (their states cannot be entered).
     IMapMode* mapMode = nullptr;
     ICustomMap* customMap = nullptr;
+    // ---- The map modes: what mapMode and customMap point at ----
+    CMapMode mapModeObject;                       // game state 7
+    UCustomMap customMapObject;                   // game state 9
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;
@@ -250,7 +255,7 @@ protected:
     void ConnectHooks();
     void UpdateByState();
 
-    // ---- Script executor helpers (branch executor) ----
+    // ---- Script executor helpers ----
     // One opcode that ends the frame's script run; its result.
     bool RunOpcode(int32_t opcode, const uint8_t* operands);
     // The string of a text argument; null (with a log line naming the

@@ -362,7 +362,8 @@ public:
 TEST_F(CoreActionsTest, MapModeIsEnteredDecidedAndLeft)
 {
     CSystemParameter& sp = GetSystemParameter();
-    EXPECT_FALSE(rec.EnterMap());   // no map mode yet
+    rec.mapMode = nullptr;           // the core's own map is not under test here
+    EXPECT_FALSE(rec.EnterMap());   // no map mode
     EXPECT_EQ(sp.gameState, 0);
 
     RecordingMap map;
