@@ -3,7 +3,9 @@
 // picture, sound, voice, movie and action file the script names.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <string>
 
 #include "base/Archive.h"
@@ -46,17 +48,30 @@ protected:
     ScopedCurrentDir cd{game.path()};
 };
 
-// Every quoted name of the script's source, with what kind of resource it is.
-std::vector<std::string> ScriptNames(const std::regex& pattern)
+// Every quoted name (letters, digits, '_') of the script's source that the
+// test accepts.
+std::vector<std::string> ScriptNames(const std::function<bool(const std::string&)>& accept)
 {
     std::vector<std::string> out;
     const std::string text = ReadDemoSource("script/demo.txt");
-    const std::regex quoted("\"([A-Za-z0-9_]+)\"");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1];
-        if (std::regex_match(name, pattern)) out.push_back(name);
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos) break;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        open = close;
+        const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_';
+        });
+        if (plain && accept(name)) out.push_back(name);
     }
     return out;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool Digits(const std::string& s, size_t from, size_t count)
+{
+    if (s.size() < from + count) return false;
+    return std::all_of(s.begin() + long(from), s.begin() + long(from + count), [](unsigned char c) { return std::isdigit(c); });
 }
 
 } // namespace
@@ -119,7 +134,8 @@ TEST_F(DemoGame, EveryResourceTheScriptNamesIsThere)
     ASSERT_TRUE(sp.LoadConfiguration());
     CResourceManager& rm = GetResourceManager();
 
-    const auto bustups = ScriptNames(std::regex("st\\d\\d[umdf]\\d{4}[a-z]e\\d"));
+    // "st", character, size letter, variant, dress, expression set, variant letter, "e" and expression.
+    const auto bustups = ScriptNames([](const std::string& n) { return n.size() == 12 && StartsWith(n, "st") && n[10] == 'e'; });
     EXPECT_GE(bustups.size(), 8u);
     MessageBoxRecorder boxes;
     for (const std::string& name : bustups) {
@@ -128,18 +144,25 @@ TEST_F(DemoGame, EveryResourceTheScriptNamesIsThere)
     }
     EXPECT_TRUE(boxes.boxes.empty());
 
-    for (const std::string& name : ScriptNames(std::regex("bg\\d+|cutin\\d+|petal\\d*"))) {
+    for (const std::string& name : ScriptNames([](const std::string& n) {
+             return StartsWith(n, "cutin") || StartsWith(n, "petal") || (StartsWith(n, "bg") && Digits(n, 2, 2));
+         })) {
         UDIB image;
         EXPECT_TRUE(LoadImageByName(WideFromUtf8(name).c_str(), image)) << name;
     }
     struct Kind {
-        const char* pattern;
+        const char* what;
+        std::function<bool(const std::string&)> accept;
         ResourceCategory category;
-    } kinds[] = {{"bgm\\d+", ResourceCategory::Bgm}, {"se_\\w+", ResourceCategory::Se},
-                 {"(ha|mi)\\d{4}", ResourceCategory::Voice}};
+    } kinds[] = {
+        {"music", [](const std::string& n) { return StartsWith(n, "bgm"); }, ResourceCategory::Bgm},
+        {"effects", [](const std::string& n) { return StartsWith(n, "se_"); }, ResourceCategory::Se},
+        {"voices", [](const std::string& n) { return (StartsWith(n, "ha") || StartsWith(n, "mi")) && Digits(n, 2, 4); },
+         ResourceCategory::Voice},
+    };
     for (const Kind& k : kinds) {
-        const auto names = ScriptNames(std::regex(k.pattern));
-        EXPECT_FALSE(names.empty()) << k.pattern;
+        const auto names = ScriptNames(k.accept);
+        EXPECT_FALSE(names.empty()) << k.what;
         for (const std::string& name : names) EXPECT_NE(rm.Search(k.category, WideFromUtf8(name).c_str()), nullptr) << name;
     }
     for (const char16_t* name : {u"done", u"cancel", u"check", u"achievement"})
