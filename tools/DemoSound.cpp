@@ -2,10 +2,6 @@
 // effects, system sounds and voices and writes them as Ogg Vorbis files.
 // Everything is computed from fixed note lists, so every build writes the
 // same sounds.
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "tools/Tool.h"
+#include "tools/lib/OggEncoder.h"
 
 namespace {
 
@@ -203,66 +200,12 @@ Sound Voice(double pitch, int syllables, uint32_t seed)
 
 bool EncodeOgg(const Sound& sound, std::vector<uint8_t>& out)
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.2f) != 0) {
-        vorbis_info_clear(&vi);
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 20260101);
-    auto put = [&](const ogg_page& page) {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet h0, h1, h2;
-    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
-    ogg_stream_packetin(&os, &h0);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page)) put(page);
-    size_t done = 0;
-    bool eos = false;
-    while (!eos) {
-        const size_t n = std::min<size_t>(1024, sound.Frames() - done);
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buf = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buf[0][i] = std::clamp(sound.samples[(done + i) * 2], -1.0f, 1.0f);
-                buf[1][i] = std::clamp(sound.samples[(done + i) * 2 + 1], -1.0f, 1.0f);
-            }
-            vorbis_analysis_wrote(&vd, int(n));
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (!eos && ogg_stream_pageout(&os, &page)) {
-                    put(page);
-                    if (ogg_page_eos(&page)) eos = true;
-                }
-            }
-        }
-    }
-    while (ogg_stream_flush(&os, &page)) put(page);
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return true;
+    OggEncodeOptions o;
+    o.channels = 2;
+    o.rate = kRate;
+    o.quality = 0.2f;
+    o.serial = 20260101;
+    return EncodeOggVorbis(sound.samples, o, out);
 }
 
 // Title: calm, in C major.
