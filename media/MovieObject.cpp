@@ -83,8 +83,10 @@ long CMovieRender::SetMediaType(const platform::MovieVideoFormat& format)
     header_.sizeImage = uint32_t(format.bitsPerPixel / 8) * uint32_t(header_.width) * uint32_t(header_.height);
     frame_.Clear();
     DrawScreenTile(frame_);
-    const DIBRect game{0, 0, window->GameWidth(), window->GameHeight()};
-    frame_.Fill(&game, 0);
+    // The screen black; in the taller 4:3 view the tile below it stays.
+    const CSystemParameter& sp = GetSystemParameter();
+    const DIBRect screen{0, 0, sp.screenWidth, sp.screenHeight};
+    frame_.Fill(&screen, 0);
     frameReady_ = true;
     return kMovieOk;
 }

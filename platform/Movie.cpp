@@ -33,6 +33,10 @@ std::atomic<bool> g_deterministic{false};
 // Frames decoded ahead at most; the sound is kept this far ahead of its play
 // position in a ring of twice the length.
 constexpr size_t kFramesAhead = 8;
+// Hard limits of what is decoded ahead while the other stream still wants
+// more: pictures, and multiples of the sound wanted ahead.
+constexpr size_t kFramesLimit = 4 * kFramesAhead;
+constexpr size_t kSoundLimit = 8;
 constexpr uint32_t kAudioAheadMs = 400;
 constexpr uint32_t kAudioRingMs = 1000;
 constexpr uint32_t kAudioBlock = 4;   // bytes of one output frame (16-bit stereo)
@@ -276,6 +280,16 @@ public:
 
     const MovieVideoFormat& VideoFormat() const override { return videoFormat_; }
     uint64_t FramesRendered() const override { return rendered_; }
+    size_t QueuedFrames() const override
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        return frames_.size();
+    }
+    size_t QueuedSoundBytes() const override
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        return pcm_.size();
+    }
 
 private:
     bool Fail(std::string& error, const std::string& why)
@@ -426,12 +440,15 @@ private:
         }
     }
 
-    // Whether the decoder should rest: enough pictures and sound queued.
+    // Whether the decoder should rest: enough pictures and sound queued, or
+    // either far ahead (one stream ended long before the other, and reading
+    // on for the other would hold the rest of the file in memory).
     bool SatisfiedLocked() const
     {
+        const size_t soundAhead = size_t(kOutputRate) * kAudioBlock / 2;
         const bool pictures = videoIndex_ < 0 || frames_.size() >= kFramesAhead || videoEnded_;
-        const bool sound = audioIndex_ < 0 || pcm_.size() >= size_t(kOutputRate) * kAudioBlock / 2 || audioEnded_;
-        return pictures && sound;
+        const bool sound = audioIndex_ < 0 || pcm_.size() >= soundAhead || audioEnded_;
+        return (pictures && sound) || frames_.size() >= kFramesLimit || pcm_.size() >= soundAhead * kSoundLimit;
     }
 
     void Decode()

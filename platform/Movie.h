@@ -81,6 +81,9 @@ public:
     virtual const MovieVideoFormat& VideoFormat() const = 0;
     // Frames handed to the sink so far (tests).
     virtual uint64_t FramesRendered() const = 0;
+    // Pictures and bytes of sound decoded ahead and not yet used (tests).
+    virtual size_t QueuedFrames() const = 0;
+    virtual size_t QueuedSoundBytes() const = 0;
 };
 
 // Writes a short movie: frames from a callback (top-down B, G, R, A rows of
@@ -93,6 +96,8 @@ struct MovieEncodeSettings {
     int32_t fps = 10;
     bool withAudio = false;
     double toneHz = 440.0;
+    // How many pictures' time the tone lasts (0: as long as the pictures).
+    int32_t soundFrames = 0;
 };
 using MovieFramePainter = void (*)(int32_t frame, int32_t width, int32_t height, uint8_t* bgra, void* context);
 bool EncodeMovie(const std::u16string& path, const MovieEncodeSettings& settings, MovieFramePainter paint,

@@ -154,9 +154,11 @@ bool EncodeMovie(const std::u16string& path, const MovieEncodeSettings& s, Movie
             error = "picture encoding failed";
             return false;
         }
-        // Sound up to the end of this picture.
+        // Sound up to the end of this picture (after the last one: to the end of the tone).
         if (e.audio) {
-            const int64_t until = int64_t(n + 1) * 44100 / s.fps;
+            const int32_t soundFrames = s.soundFrames > 0 ? s.soundFrames : s.frames;
+            const int32_t upTo = n == s.frames - 1 ? soundFrames : std::min(n + 1, soundFrames);
+            const int64_t until = int64_t(upTo) * 44100 / s.fps;
             const int size = e.audio->frame_size > 0 ? e.audio->frame_size : 1152;
             while (samplesDone + size <= until || (n == s.frames - 1 && samplesDone < until)) {
                 AVFrame* f = av_frame_alloc();

@@ -94,10 +94,23 @@ void NoticePopup::SetOpacity(int32_t value)
 
 void NoticePopup::Update()
 {
-    if (!enabled || !visible || !EffectsOn()) return;
+    if (!enabled || !EffectsOn()) return;
+    // A banner that ended before its queue was taken (a display time within
+    // the fade-in, a late frame, or the presentation saw the end first)
+    // hands on to the next notice, which fades in.
+    const auto startNext = [this] {
+        const Pending next = std::move(queue.front());
+        queue.pop_front();
+        StartNotice(next);
+    };
+    if (!visible) {
+        if (!queue.empty()) startNext();
+        return;
+    }
     const uint32_t now = platform::GetMilliseconds();
     if (Since(now, end) >= 0) {
         visible = 0;
+        if (!queue.empty()) startNext();
         return;
     }
     const int32_t elapsed = Since(now, start);
@@ -112,9 +125,7 @@ void NoticePopup::Update()
             SetOpacity(255);
         }
     } else if (!queue.empty()) {
-        const Pending next = std::move(queue.front());
-        queue.pop_front();
-        StartNotice(next);
+        startNext();
     } else {
         SetOpacity(-left);
     }

@@ -44,7 +44,8 @@ public:
     bool Show(std::u16string_view achievementName);
     void ShowAchievement(std::u16string_view name) override { Show(name); }
     // Once a frame: the fade, the "achievement" sound at full opacity, and
-    // the next queued notice once the banner enters its last 255 ms.
+    // the next queued notice once the banner enters its last 255 ms (or, when
+    // the banner ended before that was seen, once it has ended).
     void Update();
     // At presentation: clears visible once the clock has passed the end.
     // True when the banner is to be laid over the frame.

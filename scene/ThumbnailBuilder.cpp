@@ -26,12 +26,12 @@ int32_t LeadingDecimal(std::u16string_view text)
     return int32_t(negative ? -value : value);
 }
 
-// A name that ends in digits with a 'c' before them ("ev01c02").
+// A name that ends in digits with a small 'c' before them ("ev01c02").
 bool EndsInCutinNumber(std::u16string_view text)
 {
     size_t i = text.size();
     while (i > 0 && IsDigit(text[i - 1])) --i;
-    return i < text.size() && i > 0 && (text[i - 1] == u'c' || text[i - 1] == u'C');
+    return i < text.size() && i > 0 && text[i - 1] == u'c';
 }
 
 // A file name made unique per call, beside the final one.

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Config.h"
+#include "base/GraphicsUtil.h"
+#include "base/ImageFixtures.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
 #include "core/SystemParameter.h"
@@ -217,4 +220,33 @@ TEST_F(MovieLayer, FactoriesReachTheLayerManagerAndTheCompositor)
     EXPECT_LT(frames, 20);
     ProcessWide<MainWindow>::Reset();
     CVKXXObjectManagerBasic::SetMovieFactory(nullptr);
+}
+
+// In the taller 4:3 view the full-screen movie's frame keeps the screen tile
+// below the screen: only the screen's own rectangle is blacked out.
+TEST_F(MovieLayer, FullScreenFrameKeepsTheTileBelowTheScreen)
+{
+    dir.Write(u"movie/clip.avi", Clip(3));
+    dir.Write(u"graphics/tile.vks", GraphicsFixture(2, 2, 0, 0, 0, {1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255}).Build());
+    ScopedCurrentDir cwd(dir.path());
+    ProcessWide<CResourceManager>::Reset();
+    ProcessWide<ConfigStore>::Reset();
+    ResetScreenTileForTest();
+    ASSERT_TRUE(ParseConfigText(GetConfigStore(), "[main window]\nscreen tile = tile\n"));
+    GetSystemParameter().screenWidth = 40;
+    GetSystemParameter().screenHeight = 30;
+    SetGraphicsScreenSize(40, 30);
+    ScopedFakeWindowSystem fake;
+    ASSERT_TRUE(GetMainWindow()->SetGameSize(40, 40));
+    CMovie movie;
+    ASSERT_TRUE(movie.Load(u"clip"));
+    const UDIB& frame = movie.Renderer()->Frame();
+    ASSERT_EQ(frame.Height(), 40);
+    EXPECT_EQ(uint32_t(frame.GetPixel(5, 10)), 0u);
+    EXPECT_EQ(uint32_t(frame.GetPixel(5, 35)), 0xFF030201u);
+    movie.Close();
+    ProcessWide<MainWindow>::Reset();
+    ResetScreenTileForTest();
+    ProcessWide<ConfigStore>::Reset();
+    SetGraphicsScreenSize(800, 600);
 }

@@ -215,3 +215,33 @@ TEST_F(Movie, SoundPlaysOutBeforeTheEnd)
     EXPECT_EQ(code, kMovieEventComplete);
     EXPECT_GE(sink.frames.size(), 5u);
 }
+
+// A sound that ends long before the pictures (or pictures that end long
+// before the sound) must not make the decoder read the rest of the file into
+// memory while the movie waits.
+TEST_F(Movie, DecodingAheadStaysBoundedWhenOneStreamEndsEarly)
+{
+    auto output = SoundOutput::OpenNull(false);
+    struct Case {
+        int32_t frames, soundFrames;
+    };
+    for (const Case c : {Case{300, 2}, Case{1, 300}}) {
+        MovieEncodeSettings s;
+        s.width = 32;
+        s.height = 16;
+        s.frames = c.frames;
+        s.fps = 10;
+        s.withAudio = true;
+        s.soundFrames = c.soundFrames;
+        std::string error;
+        const std::u16string path = dir / u"uneven.avi";
+        ASSERT_TRUE(EncodeMovie(path, s, PaintSolidClipFrame, reinterpret_cast<void*>(&ColourOf), error)) << error;
+        RecordingSink sink;
+        auto player = MoviePlayer::Open(OpenMovieFileRange(path, -1, 0), &sink, 32, output.get(), error);
+        ASSERT_TRUE(player) << error;
+        // Not running: nothing is used up, so the decoder can only fill ahead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_LE(player->QueuedFrames(), 40u) << c.frames << " " << c.soundFrames;
+        EXPECT_LE(player->QueuedSoundBytes(), size_t(44100 * 4 * 5)) << c.frames << " " << c.soundFrames;
+    }
+}

@@ -122,6 +122,34 @@ TEST_F(NoticeTest, SecondNoticeFollowsInTheLastFade)
     EXPECT_EQ(Step(n, 1746), -1);
 }
 
+// A queued notice is not lost when the banner ends without the queue having
+// been taken: a display time within the fade-in, a frame that came too late,
+// or a presentation that saw the end first.
+TEST_F(NoticeTest, QueuedNoticesFollowWhenTheBannerEndsFirst)
+{
+    NoticePopup& n = Load(200);
+    ASSERT_TRUE(n.Show(u"one"));
+    ASSERT_TRUE(n.Show(u"two"));
+    EXPECT_EQ(Step(n, 100), 100);
+    EXPECT_EQ(Step(n, 200), 0);   // the second starts, fading in
+    EXPECT_EQ(n.QueueSize(), 0u);
+    EXPECT_EQ(n.start, 200u);
+    EXPECT_EQ(Step(n, 300), 100);
+    EXPECT_EQ(Step(n, 400), -1);
+
+    ProcessWide<NoticePopup>::Reset();
+    ProcessWide<ConfigStore>::Reset();
+    NoticePopup& m = Load(1000);
+    clock.SetMilliseconds(0);
+    ASSERT_TRUE(m.Show(u"one"));
+    ASSERT_TRUE(m.Show(u"two"));
+    clock.SetMilliseconds(1100);
+    EXPECT_FALSE(m.ShowsAtPresent());   // the first has ended
+    EXPECT_EQ(Step(m, 1100), 0);
+    EXPECT_EQ(m.QueueSize(), 0u);
+    EXPECT_EQ(m.end, 2100u);
+}
+
 TEST_F(NoticeTest, EffectsOffRefuseAndFreeze)
 {
     NoticePopup& n = Load(1000);

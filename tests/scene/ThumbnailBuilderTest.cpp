@@ -27,11 +27,13 @@ TEST(ThumbnailLayerSpecs, ParsedByKind)
 {
     ThumbnailEntry entry;
     for (const char16_t* text : {u"bg01", u"ev02", u"ev03c02", u"bu0101,120,40", u"BUab", u"bu12, -5", u"fx:c", u"fx:x",
-                                 u"c12", u"evc"})
+                                 u"c12", u"evc", u"fx:C", u"EV04C03"})
         AddThumbnailLayer(entry, text);
     const std::vector<ThumbnailLayerSpec> want = {
         {u"bg01", 1, 0, 0},  {u"ev02", 2, 0, 0}, {u"ev03c02", 11, 0, 0}, {u"bu0101", 3, 120, 40}, {u"BUab", 3, 0, 0},
         {u"bu12", 3, -5, 0}, {u"fx", 11, 0, 0},  {u"fx", 2, 0, 0},       {u"c12", 11, 0, 0},      {u"evc", 2, 0, 0},
+        // After ':' either case marks a cut-in; before trailing digits only a small 'c'.
+        {u"fx", 11, 0, 0},   {u"EV04C03", 2, 0, 0},
     };
     ASSERT_EQ(entry.layers.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
