@@ -247,6 +247,7 @@ void CVKXXCoreBasic::RegisterSystemScreens()
 
 void CVKXXCoreBasic::ConnectHooks()
 {
+    updateFreeSightFocus = [] { UpdateFreeSightFocus(); };
     WindowEnvironment& env = GetWindowEnvironment();
     env.screenFlags = [] { return GetScreenStateFlags().word0; };
     env.playSystemSound = PlayBankSound;
