@@ -36,6 +36,8 @@
 #include "scene/WindowManager.h"
 #include "screens/BackLog.h"
 #include "screens/ConfigScreen.h"
+#include "screens/DressScreen.h"
+#include "screens/FreeSight.h"
 #include "screens/ScreenSound.h"
 #include "screens/StatusScreen.h"
 
@@ -236,15 +238,17 @@ int32_t CVKXXCoreBasic::AddSystemButton(const char16_t* section, const char16_t*
 void CVKXXCoreBasic::RegisterSystemScreens()
 {
     // The system screens, each under its id when its button exists. Still to
-    // come here: save and load (16 and 32, one object, buttons 5 and 6),
-    // dress-up (96, button 10) and free sight (112, button 11).
+    // come here: save and load (16 and 32, one object, buttons 5 and 6).
     if (systemButtons.FindButton(7)) screens.Register(48, std::make_unique<UConfig>());
     if (systemButtons.FindButton(9)) screens.Register(64, std::make_unique<UBackLog>());
     if (systemButtons.FindButton(8)) screens.Register(80, std::make_unique<UStatus>());
+    if (systemButtons.FindButton(10)) screens.Register(96, std::make_unique<UDress>());
+    if (systemButtons.FindButton(11)) screens.Register(112, std::make_unique<UFreeSight>());
 }
 
 void CVKXXCoreBasic::ConnectHooks()
 {
+    updateFreeSightFocus = [] { UpdateFreeSightFocus(); };
     WindowEnvironment& env = GetWindowEnvironment();
     env.screenFlags = [] { return GetScreenStateFlags().word0; };
     env.playSystemSound = PlayBankSound;
