@@ -34,6 +34,7 @@
 #include "scene/ScreenCompositor.h"
 #include "scene/WindowEnvironment.h"
 #include "scene/WindowManager.h"
+#include "screens/DataManager.h"
 #include "screens/ScreenSound.h"
 
 using namespace platform;
@@ -235,6 +236,13 @@ void CVKXXCoreBasic::RegisterSystemScreens()
     // (save and load 16 and 32 for buttons 5 and 6, one object; configuration
     // 48 for 7; backlog 64 for 9; status 80 for 8; dress-up 96 for 10; free
     // sight 112 for 11). Each screen's issue adds its registration here.
+    const bool save = systemButtons.FindButton(5) != nullptr, load = systemButtons.FindButton(6) != nullptr;
+    if (save || load) {
+        auto dataManager = std::make_unique<UDataManager>();
+        UDataManager& shared = *dataManager;
+        screens.Register(save ? kScreenSave : kScreenLoad, std::move(dataManager));
+        if (save && load) screens.Register(kScreenLoad, shared);
+    }
 }
 
 void CVKXXCoreBasic::ConnectHooks()
