@@ -5,7 +5,6 @@
 
 #include "base/Config.h"
 #include "core/CoreStage.h"
-#include "platform/Text.h"
 #include "screens/DataManager.h"
 
 namespace {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kSnapshot = 0xFF101010;
 constexpr uint32_t kSaveBase = 0xFF203040;
-constexpr uint32_t kLoadBase = 0xFF403020;
 constexpr uint32_t kNoData = 0xFF0000C0;
 constexpr uint32_t kAutoOnly = 0xFF00C000;
 constexpr uint32_t kFrame = 0xFFFFFF00;
@@ -22,6 +21,7 @@ constexpr uint32_t kThumbTop = 0xFF112233;
 constexpr uint32_t kThumbBottom = 0xFF445566;
 constexpr uint32_t kOk = 0xFF00FF00;
 constexpr uint32_t kOkHover = 0xFF00FF80;
+constexpr uint32_t Digit(uint32_t cell) { return 0xFF000000u | (cell + 1) * 0x10; }
 constexpr char kDigest[] = "0123456789abcdef0123456789ABCDEF";
 constexpr char kForeignDigest[] = "ffffffffffffffffffffffffffffffff";
 
@@ -64,7 +64,11 @@ const char* const kLayout = "[data screen]\n"
                             "ok = okb, 3, 0, 0\n"
                             "cancel = okb, 3, 16, 0\n"
                             "numbers = digits\n"
-                            "thumbnail = 50, 0\n";
+                            "thumbnail = 50, 0\n"
+                            "slot no pos = 4, 30\n"
+                            "slot no offset = -2, 0\n"
+                            "date pos = 20, 30\n"
+                            "date offset = 2, 0\n";
 
 std::vector<uint8_t> Field(std::u16string_view text, size_t units)
 {
@@ -119,7 +123,7 @@ struct DataManagerTest : ::testing::Test {
         ASSERT_TRUE(sp.SetThumbnailRatio(0.0625f, 64, 48));
         h.snapshot.CreateFilled(64, 48, kSnapshot);
         h.WriteSolid(u"sbase", 64, 8, kSaveBase);   // the top rows only
-        h.WriteSolid(u"lbase", 64, 8, kLoadBase);
+        h.WriteSolid(u"lbase", 64, 8, 0xFF403020);
         h.WriteSolid(u"nodata", kThumbW, kThumbH, kNoData);
         h.WriteSolid(u"autoonly", kThumbW, kThumbH, kAutoOnly);
         h.WriteSolid(u"frame", 1, 1, kFrame);
@@ -128,7 +132,9 @@ struct DataManagerTest : ::testing::Test {
         h.WriteCells(u"mb", 8, 8, {0xFF050505, 0xFF060606, 0xFF070707, 0xFF080808});
         h.WriteSolid(u"vbase", 32, 24, 0xFF777777);
         h.WriteCells(u"okb", 8, 8, {kOk, kOk, kOkHover});
-        h.WriteCells(u"digits", 2, 2, std::vector<uint32_t>(12, 0xFFEEEEEE));
+        std::vector<uint32_t> digits;
+        for (uint32_t d = 0; d < 12; ++d) digits.push_back(Digit(d));
+        h.WriteCells(u"digits", 2, 2, digits);
         HitTableBuilder table(64, 48, 255);
         for (int32_t i = 0; i < kSlots; ++i) table.Fill(SlotX(i), kSlotY, 16, 12, uint8_t(i));
         for (int32_t k = 0; k < 4; ++k) table.Fill(k * 8, 30, 8, 6, uint8_t(80 + k));
@@ -373,6 +379,37 @@ TEST_F(DataManagerTest, OpeningFailsOnABrokenLayout)
         EXPECT_FALSE(other.Open(kScreenSave));
         EXPECT_EQ(other.OpenScreenId(), 0);
         EXPECT_FALSE(screen->IsLoaded());
+    }
+}
+
+TEST_F(DataManagerTest, DetailsDrawTheFileNumberAndTheStoredDate)
+{
+    const struct {
+        int32_t file;
+        std::u16string date;
+        std::vector<uint32_t> numberCells;   // at x 4, 2, 0 ...
+        std::vector<uint32_t> dateCells;     // at x 20, 22, ...; 99: nothing drawn
+    } cases[] = {
+        {0, u"2024/01/02", {0}, {2, 0, 2, 4, 10, 0, 1}},
+        {12, u"x2/", {2, 1}, {99, 2, 10}},   // a stray character before any digit draws nothing
+        {7, u"1.5", {7}, {1, 1, 5}},         // after a digit it repeats the last cell
+    };
+    ASSERT_TRUE(h.Open(kScreenLoad));
+    USlotViewer& viewer = const_cast<USlotViewer&>(dm->Viewer());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        UDIB target;
+        target.CreateFilled(64, 48, kSnapshot);
+        SlotRecord record;
+        record.fileNumber = c.file;
+        record.summary.date = c.date;
+        viewer.DrawSlotInfo(record, target, nullptr);
+        for (size_t i = 0; i < c.numberCells.size(); ++i)
+            EXPECT_EQ(PixelAt(target, 4 - 2 * int32_t(i), 30), Digit(c.numberCells[i])) << i;
+        for (size_t i = 0; i < c.dateCells.size(); ++i) {
+            const uint32_t want = c.dateCells[i] == 99 ? kSnapshot : Digit(c.dateCells[i]);
+            EXPECT_EQ(PixelAt(target, 20 + 2 * int32_t(i), 30), want) << i;
+        }
     }
 }
 
