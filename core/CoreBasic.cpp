@@ -36,6 +36,7 @@
 #include "scene/WindowManager.h"
 #include "screens/BackLog.h"
 #include "screens/ConfigScreen.h"
+#include "screens/DataManager.h"
 #include "screens/DressScreen.h"
 #include "screens/FreeSight.h"
 #include "screens/ScreenSound.h"
@@ -237,13 +238,20 @@ int32_t CVKXXCoreBasic::AddSystemButton(const char16_t* section, const char16_t*
 
 void CVKXXCoreBasic::RegisterSystemScreens()
 {
-    // The system screens, each under its id when its button exists. Still to
-    // come here: save and load (16 and 32, one object, buttons 5 and 6).
-    if (systemButtons.FindButton(7)) screens.Register(48, std::make_unique<UConfig>());
-    if (systemButtons.FindButton(9)) screens.Register(64, std::make_unique<UBackLog>());
-    if (systemButtons.FindButton(8)) screens.Register(80, std::make_unique<UStatus>());
-    if (systemButtons.FindButton(10)) screens.Register(96, std::make_unique<UDress>());
-    if (systemButtons.FindButton(11)) screens.Register(112, std::make_unique<UFreeSight>());
+    // The system screens, each under its id when its button exists; one
+    // save-and-load object serves 16 and 32.
+    const bool save = systemButtons.FindButton(5) != nullptr, load = systemButtons.FindButton(6) != nullptr;
+    if (save || load) {
+        auto dataManager = std::make_unique<UDataManager>();
+        UDataManager& shared = *dataManager;
+        screens.Register(save ? kScreenSave : kScreenLoad, std::move(dataManager));
+        if (save && load) screens.Register(kScreenLoad, shared);
+    }
+    if (systemButtons.FindButton(7)) screens.Register(kScreenConfig, std::make_unique<UConfig>());
+    if (systemButtons.FindButton(9)) screens.Register(kScreenBacklog, std::make_unique<UBackLog>());
+    if (systemButtons.FindButton(8)) screens.Register(kScreenStatus, std::make_unique<UStatus>());
+    if (systemButtons.FindButton(10)) screens.Register(kScreenDress, std::make_unique<UDress>());
+    if (systemButtons.FindButton(11)) screens.Register(kScreenFreeSight, std::make_unique<UFreeSight>());
 }
 
 void CVKXXCoreBasic::ConnectHooks()
