@@ -17,6 +17,7 @@
 #include "platform/InstanceLock.h"
 #include "support/FakeWindowSystem.h"
 #include "support/TestSupport.h"
+#include "tools/lib/ScriptAssembler.h"
 #include "tools/lib/StartupSettingsWriter.h"
 
 using namespace platform;
@@ -557,8 +558,9 @@ TEST_F(MainLoop, RunsHeadlessOnTheRealWindowSystem)
     SetWindowSystem(nullptr);
 }
 
-// The real program under the dummy video driver: every display type starts,
-// windowed or full screen, and ends after its first frame.
+// The real program under the dummy video driver: every display type starts
+// the game, windowed or full screen, runs its frames and ends when the
+// script does.
 TEST(ProgramSmoke, StartsHeadlessInEveryDisplayType)
 {
     struct Case {
@@ -582,14 +584,17 @@ TEST(ProgramSmoke, StartsHeadlessInEveryDisplayType)
         e.instanceName = WideFromUtf8("ProgramSmoke-" + std::to_string(::getpid()) + "-" + std::to_string(c.type));
         e.displayType = int8_t(c.type);
         dir.Write(u"vkxx.ini", EncodeStartupSettings(e));
-        dir.Write(u"vkxx.cfg", StartupConfig(c.w, c.h));
+        dir.Write(u"vkxx.cfg", StartupConfig(c.w, c.h) + "[system]\ndisable audio = 1\n");
+        std::string error;
+        ASSERT_TRUE(AssembleScriptFile("boot:\n yield\n yield\n exit\n", dir / u"vkxx.dat", error)) << error;
         std::string out;
         const int rc = RunCommand("cd '" + dir.native() + "' && SDL_VIDEODRIVER=dummy " + VKXX_PROGRAM_PATH + " 2>&1", &out);
         EXPECT_EQ(rc, 0) << out;
         EXPECT_EQ(out, "") << c.type;
         const std::string log = ReadLog(dir);
         EXPECT_NE(log.find(c.expected), std::string::npos) << log;
-        EXPECT_NE(log.find("CreateMainWindowAndCore"), std::string::npos) << log;
+        EXPECT_NE(log.find("CVKXXCoreBasic::Init > end\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("CVKXXCoreBasic::Release > end\n"), std::string::npos) << log;
     }
 }
 
