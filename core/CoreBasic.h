@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/DIB.h"
@@ -198,6 +199,14 @@ public:
     bool systemDataRead = false;
 
     // ---- Members of the script executor (branch executor) ----
+    // Milliseconds since the mark of "begin count" (0 without a counter).
+    double ElapsedMilliseconds();
+    uint64_t countMark = 0;                       // counter value of "begin count"
+    uint64_t counterFrequency = 0;                // read once, ticks a second
+    // Label markers and cached commands one frame's script run carries out at
+    // most before it yields (a script looping over markers alone must not
+    // hang the frame).
+    static constexpr int32_t kMaxContinuations = 4096;
 
     // ---- Members of the actions and save data (branch saving) ----
 
@@ -213,4 +222,26 @@ protected:
     // Points the hooks of the players, windows, screens and layers at this core.
     void ConnectHooks();
     void UpdateByState();
+
+    // ---- Script executor helpers (branch executor) ----
+    // One opcode that ends the frame's script run; its result.
+    bool RunOpcode(int32_t opcode, const uint8_t* operands);
+    // The string of a text argument; null (with a log line naming the
+    // opcode) when the index resolves to none.
+    const char16_t* ScriptString(int32_t opcode, int32_t index);
+    void UpdateScreen(int32_t type, int32_t tenths);
+    void MoveCamera(int32_t kind, int32_t tenths, int32_t a, int32_t b);
+    void ShowWindowByScript(int32_t window, bool show);
+    void StartChoice();
+    void StartWait(int32_t kind, int32_t tenths);
+    // A layer opcode's image failure, shown while debug flag B is set.
+    void ShowImageFailure(const char16_t* format, const char16_t* name);
+    // The text commands' parts (CoreCommands.cpp).
+    void OpenScreenCommand(std::u16string_view rest);
+    void PanCommand(std::u16string_view rest);
+    void AnimatedCommand(std::u16string_view rest);
+    void RandomCommand(std::u16string_view rest);
+    void RandomBackgroundCommand();
+    void PercentageCommand(std::u16string_view rest);
+    void SceneCommand(std::u16string_view rest, bool get);
 };
