@@ -17,6 +17,7 @@
 // the script's end) is only posted: the window is destroyed, and the core
 // deleted, after the operation has returned (RequestClose).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,8 +31,11 @@
 #include "scene/Select.h"
 #include "scene/SystemButton.h"
 #include "screens/ScreenRegistry.h"
+#include "modes/ModeProtocol.h"
 #include "modes/TitleMode.h"
 
+class ByteReader;
+class ByteWriter;
 class CMessageWindow;
 class IWindowWithSystemButtons;
 
@@ -209,6 +213,29 @@ public:
     static constexpr int32_t kMaxContinuations = 4096;
 
     // ---- Members of the actions and save data (branch saving) ----
+    // The map mode (7) and the custom map (9) as the core drives them; not
+    // owned, null until they are built (their states cannot be entered).
+    IMapMode* mapMode = nullptr;
+    ICustomMap* customMap = nullptr;
+    int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
+    int32_t stripLevel = 0;                       // the simple strip action's level
+    bool stripTableRead = false;
+    std::vector<int32_t> stripTable;              // ["system button"]["simple strip table"]
+    // The slot body after the summary (the parts from the system parameters'
+    // slot part to the chart's) written from the running game, and read back
+    // into it; a body that does not read whole leaves the game as it was.
+    bool WriteSlotBody(ByteWriter& out);
+    bool ReadSlotBody(ByteReader& in);
+    // Skip (button 0) or auto (button 1) begins while a message waits.
+    void StartSkipOrAuto(int32_t typeCode, uint32_t bit);
+    // The decide action taken by an open screen, the overlay or a hovered
+    // button before a choice or the custom map sees it; true when taken.
+    bool DecideOverScene();
+    // Runs the button action of an operation slot (29 to 49); others nothing.
+    void RunCoreAction(int32_t slot);
+    // The free-sight focus after a view-mode change (set by the free-sight
+    // screen; unset: nothing).
+    std::function<void()> updateFreeSightFocus;
 
 protected:
     // The layer and window managers' frame; true when something changed.
