@@ -742,12 +742,72 @@ bool CVKXXCoreBasic::CustomMapDecide()
     return true;
 }
 
-// The museum (game state 8) is never entered: its hooks answer fixed values.
-bool CVKXXCoreBasic::EnterMuseum() { return false; }
-int32_t CVKXXCoreBasic::MuseumDecide() { return 0; }
-bool CVKXXCoreBasic::LeaveMuseum() { return false; }
-bool CVKXXCoreBasic::EndSceneReplay() { return false; }
-bool CVKXXCoreBasic::MuseumInput(bool) { return true; }
+// ---- The museum (branch museum): entered by the "system" command "museum" ----
+
+bool CVKXXCoreBasic::EnterMuseum()
+{
+    CSystemParameter& sp = GetSystemParameter();
+    sp.gameState = 8;
+    systemButtons.ResetAll();
+    ScreenCompositor& compositor = GetScreenCompositor();
+    if (ClearSceneForMode() && museumMode.Enter(compositor.Second())) {
+        ClearSkip();
+        ClearAuto();
+        GetWindowManager().ShowAll(false);
+        compositor.SaveMainToBackup();
+        FadeStart(2, 500.0);
+        return true;
+    }
+    sp.gameState = 0;
+    return false;
+}
+
+int32_t CVKXXCoreBasic::MuseumDecide()
+{
+    if (museumMode.Selection() < 0) return 0;
+    const bool leave = museumMode.Act();
+    if (!leave && GetSystemParameter().gameState == 8) museumMode.Update(GetScreenCompositor().Main());
+    return leave ? 1 : 0;
+}
+
+bool CVKXXCoreBasic::LeaveMuseum()
+{
+    Flags().word0 &= ~ScreenStateFlags::kReplay;
+    PlaySystemSound(screen_sound::kDone);
+    return ReturnToTitle();
+}
+
+bool CVKXXCoreBasic::EndSceneReplay()
+{
+    GetBgmPlayer().Stop(1.0f);
+    GetSoundEffectPlayer().StopAll();
+    GetVoiceManager().ClearSlots();
+    ClearSceneForMode();
+    if (museumMode.StartSceneReplay()) return true;
+    CSystemParameter& sp = GetSystemParameter();
+    sp.gameState = 8;
+    GetWindowManager().ShowAll(false);
+    ScreenCompositor& compositor = GetScreenCompositor();
+    museumMode.ReturnFromReplay(compositor.Main());
+    compositor.SaveMainToBackup();
+    Draw(nullptr);
+    return true;
+}
+
+bool CVKXXCoreBasic::MuseumInput(bool cancel)
+{
+    if (ScreenIsOpen()) {
+        ScreenDecide(cancel);
+        return true;
+    }
+    ScreenCompositor& compositor = GetScreenCompositor();
+    if (cancel) {
+        if (museumMode.CancelPopup(compositor.Main())) Draw(nullptr);
+        return true;
+    }
+    if (MuseumDecide() == 1) LeaveMuseum();
+    return true;
+}
 
 // ==== Developer tools and the monitor bridge ====
 

@@ -32,6 +32,7 @@
 #include "scene/SystemButton.h"
 #include "screens/ScreenRegistry.h"
 #include "modes/ModeProtocol.h"
+#include "modes/MuseumMode.h"
 #include "modes/TitleMode.h"
 
 class ByteReader;
@@ -201,6 +202,9 @@ public:
     // does Release write it, so a start that failed earlier never puts the
     // defaults over the player's saved settings.
     bool systemDataRead = false;
+
+    // ---- Members of the museum (branch museum) ----
+    CMuseumMode museumMode;                       // game state 8
 
     // ---- Members of the script executor (branch executor) ----
     // Milliseconds since the mark of "begin count" (0 without a counter).

@@ -386,6 +386,7 @@ TEST_F(CoreActionsTest, MapModeIsEnteredDecidedAndLeft)
     EXPECT_EQ(GetScreenStateFlags().word0, ScreenStateFlags::kAuto);   // auto resumes, skip does not
 
     ASSERT_TRUE(rec.EnterMap());
+    rec.FadeEnd();   // the entry's fade is over before the player acts
     map.Select(1003);
     EXPECT_TRUE(rec.MapDecide(false));
     EXPECT_EQ(rec.opened, std::vector<int32_t>{32});
