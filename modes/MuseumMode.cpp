@@ -434,7 +434,7 @@ void CMuseumMode::Redraw(UDIB& target, bool full)
     target.Draw(kBlendCopy, 0, 0, image_);
     for (size_t i = 0; i < tabs_.size(); ++i) {
         UDIB& tab = tabs_[i];
-        if (int32_t(i) == page_) SetCellIfAny(tab, kCellCurrent);
+        if (int32_t(i) == page_ && TabEnabled(int32_t(i))) SetCellIfAny(tab, kCellCurrent);
         target.Draw(kBlendOwn, 0, 0, tab);
     }
     SetCellIfAny(returnToTitle_, kCellNormal);

@@ -88,6 +88,7 @@ public:
     std::list<int32_t>& ReplayQueue() { return queue_; }
 
     // ---- What the tests look at ----
+    void Select(int32_t code) { selection_ = code; }
     int32_t Group() const { return group_; }
     int32_t CurrentTrack() const { return track_; }
     int32_t TrackCount() const { return int32_t(tracks_.size()); }
