@@ -598,13 +598,17 @@ bool ClearSceneForMode()
 
 } // namespace
 
-bool CVKXXCoreBasic::EnterTitle()
+bool CVKXXCoreBasic::EnterTitle() { return EnterFullScreenMode(6, titleMode); }
+
+// The title's entry and the museum's: the scene cleared, the mode drawn,
+// skip, auto and the windows off, a fade in.
+bool CVKXXCoreBasic::EnterFullScreenMode(int32_t state, IExtraSystemMode& mode)
 {
     CSystemParameter& sp = GetSystemParameter();
-    sp.gameState = 6;
+    sp.gameState = state;
     systemButtons.ResetAll();
     ScreenCompositor& compositor = GetScreenCompositor();
-    if (ClearSceneForMode() && titleMode.Enter(compositor.Second())) {
+    if (ClearSceneForMode() && mode.Enter(compositor.Second())) {
         ClearSkip();
         ClearAuto();
         GetWindowManager().ShowAll(false);
@@ -744,23 +748,7 @@ bool CVKXXCoreBasic::CustomMapDecide()
 
 // ---- The museum (branch museum): entered by the "system" command "museum" ----
 
-bool CVKXXCoreBasic::EnterMuseum()
-{
-    CSystemParameter& sp = GetSystemParameter();
-    sp.gameState = 8;
-    systemButtons.ResetAll();
-    ScreenCompositor& compositor = GetScreenCompositor();
-    if (ClearSceneForMode() && museumMode.Enter(compositor.Second())) {
-        ClearSkip();
-        ClearAuto();
-        GetWindowManager().ShowAll(false);
-        compositor.SaveMainToBackup();
-        FadeStart(2, 500.0);
-        return true;
-    }
-    sp.gameState = 0;
-    return false;
-}
+bool CVKXXCoreBasic::EnterMuseum() { return EnterFullScreenMode(8, museumMode); }
 
 int32_t CVKXXCoreBasic::MuseumDecide()
 {

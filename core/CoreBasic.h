@@ -205,6 +205,7 @@ public:
 
     // ---- Members of the museum (branch museum) ----
     CMuseumMode museumMode;                       // game state 8
+    bool EnterFullScreenMode(int32_t state, IExtraSystemMode& mode);
 
     // ---- Members of the script executor (branch executor) ----
     // Milliseconds since the mark of "begin count" (0 without a counter).

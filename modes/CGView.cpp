@@ -7,6 +7,7 @@
 #include "core/Gallery.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
+#include "modes/Playlist.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
 
@@ -87,11 +88,7 @@ bool CCGViewWindow::ReadLayout()
     return true;
 }
 
-bool CCGViewWindow::CutInsShown() const
-{
-    const CSystemParameter& sp = GetSystemParameter();
-    return sp.allEffects != 0 && sp.cutIn != 0;
-}
+bool CCGViewWindow::CutInsShown() const { return CutInsDisplayed(); }
 
 bool CCGViewWindow::HairOn() const { return GetSystemParameter().effectSetting5 != 0; }
 

@@ -28,21 +28,6 @@ constexpr float kStopFade = 1.0f;
 constexpr uint32_t kDim = 0x80000000u;
 constexpr uint32_t kCellCurrent = 2, kCellDisabled = 3;
 
-bool LoadByName(const ConfigSection* section, std::u16string_view key, UDIB& image)
-{
-    return LoadImageByName(ConfigValue(section, key).AsText(), image);
-}
-
-void SetCellIfAny(UDIB& image, uint32_t cell)
-{
-    if (cell < image.cellCount) image.SetCell(cell);
-}
-
-bool CutInsShown()
-{
-    const CSystemParameter& sp = GetSystemParameter();
-    return sp.allEffects != 0 && sp.cutIn != 0;
-}
 
 } // namespace
 
@@ -126,7 +111,7 @@ bool CMuseumMode::LayoutPageTabs(UDIB& target)
 
 bool CMuseumMode::LoadOwnBase()
 {
-    if (LoadByName(sections_[0], u"base", image_)) return true;
+    if (LoadImageByKey(sections_[0], u"base", image_)) return true;
     return LoadImageByName(u"transparent", image_);
 }
 
@@ -138,10 +123,10 @@ bool CMuseumMode::EnterPage(int32_t page)
     page_ = page;
     keepCutIn_ = false;
     hitTable_.Release();
-    LoadByName(section, u"hit table", hitTable_);
+    LoadImageByKey(section, u"hit table", hitTable_);
     if (page == 0) {
         LoadOwnBase();
-        if (LoadByName(section, u"base", pageBase_)) image_.Draw(kBlendOwn, 0, 0, pageBase_);
+        if (LoadImageByKey(section, u"base", pageBase_)) image_.Draw(kBlendOwn, 0, 0, pageBase_);
         icons_.assign(4, UDIB());
         for (int32_t i = 0; i < 4; ++i) LoadImageSpecText(section, kMusicIcons[i], icons_[size_t(i)]);
         LoadImageSpecText(section, u"volume", slider_.bar);
@@ -168,16 +153,16 @@ bool CMuseumMode::EnterPage(int32_t page)
             LoadImageSpecText(section, FormatText(u"page icon%d", i), icon);
         }
         percentNumber_.Release();
-        if (LoadByName(section, u"percent number", percentNumber_)) percentNumber_.SetCellCount(10);
+        if (LoadImageByKey(section, u"percent number", percentNumber_)) percentNumber_.SetCellCount(10);
         percentSpace_ = ConfigValue(section, u"percent number space").AsInt();
         thumbPos_.clear();
         for (int32_t i = 0; i < kMaxThumbnails && section->HasKey(FormatText(u"thumb%d pos", i)); ++i)
             ConfigValue(section, FormatText(u"thumb%d pos", i)).AsPoint(thumbPos_.emplace_back());
         thumbNumber_.Release();
-        if (LoadByName(section, u"thumb number", thumbNumber_)) thumbNumber_.SetCellCount(11);
+        if (LoadImageByKey(section, u"thumb number", thumbNumber_)) thumbNumber_.SetCellCount(11);
         thumbNumberSpace_ = ConfigValue(section, u"thumb number space").AsInt();
         thumbBase_.Release();
-        LoadByName(section, u"thumb base", thumbBase_);
+        LoadImageByKey(section, u"thumb base", thumbBase_);
         ConfigValue(section, u"thumb base pos").AsPoint(thumbBasePos_);
         CSystemParameter& sp = GetSystemParameter();
         const int32_t percent = std::clamp(page == 1 ? sp.gallery.TotalPercent() : sp.thumbnails.SeenPercent(), 0, 999);
@@ -248,9 +233,9 @@ void CMuseumMode::BuildPage()
     LoadOwnBase();
     const ConfigSection* section = PageSection(page_);
     UDIB under;
-    if (LoadByName(section, u"under base", under)) image_.Draw(kBlendOwn, 0, 0, under);
+    if (LoadImageByKey(section, u"under base", under)) image_.Draw(kBlendOwn, 0, 0, under);
     pageBase_.Release();
-    LoadByName(section, u"base", pageBase_);
+    LoadImageByKey(section, u"base", pageBase_);
     loading_.Release();
     LoadImageSpecText(section, u"loading", loading_);
     BuildThumbnailRequests();
@@ -549,7 +534,7 @@ void CMuseumMode::ActOnCG(int32_t code)
     }
     if (code < 0 || code >= kMaxThumbnails || !ItemShown(code)) return;
     const uint8_t cutIn = sp.cutIn;
-    if (!keepCutIn_ && !CutInsShown()) sp.cutIn = sp.cutIn ? 0 : 1;
+    if (!keepCutIn_ && !CutInsDisplayed()) sp.cutIn = sp.cutIn ? 0 : 1;
     if (viewer_.Open(group_, code)) {
         SetReplayBit(true);
         selection_ = -2;
@@ -643,7 +628,7 @@ bool CMuseumMode::StartSceneReplay()
         GetObjectManager().ResetColourOps();
         sp.script.Reset();
         sp.script.LabelJump(label);
-        if (!keepCutIn_ && !CutInsShown()) sp.cutIn = sp.cutIn ? 0 : 1;
+        if (!keepCutIn_ && !CutInsDisplayed()) sp.cutIn = sp.cutIn ? 0 : 1;
         SetReplayBit(true);
         sp.gameState = 0;
         return true;

@@ -18,7 +18,15 @@ constexpr char16_t kRouteSection[] = u"scene rootselect";
 constexpr uint32_t kDim = 0x80000000u;
 constexpr size_t kEntryBytes = 12;
 
-bool LoadByName(const ConfigSection* section, std::u16string_view key, UDIB& image)
+Point Cursor()
+{
+    const CSystemParameter& sp = GetSystemParameter();
+    return Point{sp.cursorX, sp.cursorY};
+}
+
+} // namespace
+
+bool LoadImageByKey(const ConfigSection* section, std::u16string_view key, UDIB& image)
 {
     return LoadImageByName(ConfigValue(section, key).AsText(), image);
 }
@@ -28,13 +36,11 @@ void SetCellIfAny(UDIB& image, uint32_t cell)
     if (cell < image.cellCount) image.SetCell(cell);
 }
 
-Point Cursor()
+bool CutInsDisplayed()
 {
     const CSystemParameter& sp = GetSystemParameter();
-    return Point{sp.cursorX, sp.cursorY};
+    return sp.allEffects != 0 && sp.cutIn != 0;
 }
-
-} // namespace
 
 // ---- The system-data part ----
 
@@ -145,8 +151,8 @@ void ScenePlaylist::Init()
         enabled_ = false;
         return;
     }
-    LoadByName(section, u"base", base_);
-    LoadByName(section, u"hit table", hitTable_);
+    LoadImageByKey(section, u"base", base_);
+    LoadImageByKey(section, u"hit table", hitTable_);
     LoadImageSpecText(section, u"play button", play_);
     LoadImageSpecText(section, u"close button", close_);
     LoadImageSpecText(section, u"scroll bar", scroll_.knob);
@@ -298,9 +304,9 @@ void SceneRouteSelect::Init()
         enabled_ = false;
         return;
     }
-    LoadByName(section, u"header", header_);
-    LoadByName(section, u"footer", footer_);
-    LoadByName(section, u"body", body_);
+    LoadImageByKey(section, u"header", header_);
+    LoadImageByKey(section, u"footer", footer_);
+    LoadImageByKey(section, u"body", body_);
     LoadImageSpecText(section, u"close", close_);
     // Numbers the list lacks read 0.
     std::vector<int32_t> numbers;

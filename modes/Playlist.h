@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "base/DIB.h"
@@ -24,6 +25,15 @@ class ByteReader;
 class ByteWriter;
 
 constexpr int32_t kPopupCodeBase = 0x10000;
+
+class ConfigSection;
+
+// The museum's small image helpers: an image named by a key of a section;
+// a cell set only when the image has it; cut-ins displayed (the all-effects
+// and the cut-in settings both on).
+bool LoadImageByKey(const ConfigSection* section, std::u16string_view key, UDIB& image);
+void SetCellIfAny(UDIB& image, uint32_t cell);
+bool CutInsDisplayed();
 
 struct PlaylistEntry {
     int32_t group = 0;
