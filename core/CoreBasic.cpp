@@ -355,8 +355,13 @@ void CVKXXCoreBasic::Resize(int32_t width, int32_t height)
         titleMode.Redraw(main, !flags.IsScreenOpen());
         break;
     case 7:
+        // The map redraws itself here once it exists.
+        break;
     case 8:
-        // The map and the museum redraw themselves here once they exist.
+        main.Clear();
+        DrawScreenTile(main);
+        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
+        museumMode.Redraw(main, false);
         break;
     default: Redraw(main, compositor.Backup()); break;
     }
@@ -407,7 +412,7 @@ void CVKXXCoreBasic::ConfirmQuit()
 
 void CVKXXCoreBasic::QuitReplay()
 {
-    // A museum replay ends here (EndSceneReplay) once the museum exists.
+    if ((GetScreenStateFlags().word0 & ScreenStateFlags::kReplay) && museumMode.CurrentPage() == 2) EndSceneReplay();
 }
 
 // ---- The frame ----
@@ -556,8 +561,9 @@ void CVKXXCoreBasic::UpdateByState()
             titleMode.Update(main);
         } else if (sp.gameState == 7 && mapMode) {
             mapMode->Update(main);
+        } else if (sp.gameState == 8) {
+            museumMode.Update(main);
         }
-        // State 8: the museum updates here once it exists.
         if (sp.redrawAll) Draw(nullptr);
         break;
     default: break;   // 5 is never set

@@ -177,7 +177,7 @@ const Row kRows[] = {
     {u'Z', 1, kNone, -1, "ConfigAction"},
     {u'Z', 1, kScreen, -1, ""},
     {u'Z', 1, kFading, -1, ""},
-    {u'Z', 8, kReplay, -1, ""},
+    {u'Z', 8, kReplay, -1, "MuseumInput"},
     // Back.
     {u'<', 1, kNone, -1, "LogAction"},
     {u'<', 7, kNone, -1, "LogAction"},
