@@ -411,6 +411,10 @@ void CVKXXCoreBasic::UpdateWindowInput()
 {
     ScreenCompositor& compositor = GetScreenCompositor();
     UWindowManager& wm = GetWindowManager();
+    // [demo] The frame's small changes first: the message text typing out
+    // and the click-wait prompt (without them a message only appeared whole
+    // after a click).
+    wm.DrawIncremental(compositor.Main(), compositor.Backup());
     wm.UpdateButtons(compositor.Main(), compositor.Backup());
     hoveredButton = wm.HoveredButton();
 }
