@@ -14,6 +14,7 @@ namespace {
 constexpr char kGameConfig[] =
     "[message window]\n"
     "base window = mesg_base\n"
+    "sync button pos = 1\n"
     "text = 8, 8, 300, 40\n"
     "name = 8, 0, 100, 8\n"
     "speed = 40\n"
@@ -56,11 +57,11 @@ protected:
             for (int shift : {0, 8, 16, 24}) pixels.push_back(uint8_t(argb >> shift));
         dir_.Write(u"graphics/" + name + u".bmp", MakeBmpBytes(width, height, 32, pixels.data()));
     }
-    bool StartGame()
+    bool StartGame(std::string_view script = kGameScript)
     {
         WriteIni();
         dir_.Write(u"vkxx.cfg", CoreConfig(kGameConfig));
-        WriteScript(kGameScript);
+        WriteScript(script);
         WritePicture(u"bg", 320, 240, 0xFF336699);
         WritePicture(u"mesg_base", 320, 60, 0xFF202020);
         WritePicture(u"mesg_wait", 8, 16, 0xFFFFFF00);
@@ -189,6 +190,55 @@ TEST_F(CoreGamePlay, TheArrowKeysPickAChoiceItem)
     ASSERT_TRUE(RunUntilState(2, 20));
     EXPECT_EQ(*sp.script.ReferVariable(u"@path"), 1);
     EXPECT_EQ(ShownText(), u"went left");
+}
+
+// The auto button, clicked while a message waits, advances every following
+// message after its type-out time without a click, to the end of the game.
+TEST_F(CoreGamePlay, TheAutoButtonAdvancesTheMessagesByThemselves)
+{
+    ASSERT_TRUE(StartGame("boot:\n msg \"one\"\n msg \"two\"\n msg \"three\"\n exit\n"));
+    CSystemParameter& sp = GetSystemParameter();
+    ASSERT_TRUE(RunUntilState(1));
+    const Point button{270 + 8, 180 + 4 + 8};
+    GetMainWindow()->SetCursorGamePos(button);
+    PostMessage(Handle(), WM_MOUSEMOVE, 0, MousePoint(button));
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(Core().hoveredButton, 1);
+    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint(button));
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(GetScreenStateFlags().word0 & ScreenStateFlags::kAuto, 0u);
+
+    int waitingFrames = 0;
+    std::vector<std::u16string> shown{u"one"};
+    for (int i = 0; i < 300 && Frame(); ++i) {
+        if (CorePointer() && sp.gameState == 1) ++waitingFrames;
+        if (CorePointer() && (shown.empty() || shown.back() != ShownText())) shown.push_back(ShownText());
+    }
+    EXPECT_TRUE(ended_) << "auto did not reach the end: state " << sp.gameState;
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"one", u"two", u"three"}));
+    // Each message stood for its type-out time (three characters: 63 ms).
+    EXPECT_GE(waitingFrames, 2 * (63 / 16));
+}
+
+// A timed wait lets nothing run until its time is up, and a click ends it early.
+TEST_F(CoreGamePlay, ATimedWaitEndsOnItsTimeOrEarlierOnAClick)
+{
+    ASSERT_TRUE(StartGame("boot:\n wait 0 5\n msg \"one\"\n wait 0 50\n msg \"two\"\n exit\n"));
+    CSystemParameter& sp = GetSystemParameter();
+    ASSERT_TRUE(RunUntilState(4, 5));
+    int frames = 0;
+    while (sp.gameState == 4 && frames < 100 && Frame()) ++frames;
+    // Half a second of 16 ms frames.
+    EXPECT_GE(frames, 500 / 16 - 1);
+    EXPECT_LE(frames, 500 / 16 + 2);
+    ASSERT_TRUE(RunUntilState(1, 50));
+    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    ASSERT_TRUE(RunUntilState(4, 5));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    ASSERT_EQ(sp.gameState, 4);
+    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    ASSERT_TRUE(RunUntilState(2, 5)) << "the click did not end the wait: state " << sp.gameState;
+    EXPECT_EQ(ShownText(), u"two");
 }
 
 } // namespace
