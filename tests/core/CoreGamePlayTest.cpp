@@ -241,4 +241,35 @@ TEST_F(CoreGamePlay, ATimedWaitEndsOnItsTimeOrEarlierOnAClick)
     EXPECT_EQ(ShownText(), u"two");
 }
 
+// A screen update with a crossfade: the fade runs on the clock and the
+// script waits for it; a click ends it at once.
+TEST_F(CoreGamePlay, ACrossfadeRunsItsTimeAndAClickEndsIt)
+{
+    ASSERT_TRUE(StartGame("boot:\n layer.new \"bg\" 1\n update 2 5\n msg \"one\"\n"
+                          " layer.new \"sel_item\" 3\n update 2 50\n msg \"two\"\n exit\n"));
+    CSystemParameter& sp = GetSystemParameter();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Core().IsFading());
+    int frames = 0;
+    while (Core().IsFading() && frames < 100 && Frame()) ++frames;
+    EXPECT_GE(frames, 500 / 16 - 1);
+    EXPECT_LE(frames, 500 / 16 + 2);
+    ASSERT_TRUE(RunUntilState(1, 50));
+    EXPECT_EQ(ShownText(), u"one");
+    // The new picture is what the fade ends on.
+    const UDIB& main = GetScreenCompositor().Main();
+    EXPECT_EQ(*main.PixelAt(160, 120) & 0xFFFFFF, 0x336699u);
+
+    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    for (int i = 0; i < 4 && !Core().IsFading(); ++i) ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Core().IsFading());
+    ASSERT_TRUE(Frame());
+    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(Core().IsFading());
+    ASSERT_TRUE(RunUntilState(2, 5)) << "state " << sp.gameState;
+    EXPECT_EQ(ShownText(), u"two");
+}
+
 } // namespace
