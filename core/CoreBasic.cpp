@@ -342,8 +342,13 @@ void CVKXXCoreBasic::Resize(int32_t width, int32_t height)
         titleMode.Redraw(main, !flags.IsScreenOpen());
         break;
     case 7:
+        main.Clear();
+        DrawScreenTile(main);
+        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
+        if (mapMode) mapMode->Redraw(main, !flags.IsScreenOpen());
+        break;
     case 8:
-        // The map and the museum redraw themselves here once they exist.
+        // The museum redraws itself here once it exists.
         break;
     default: Redraw(main, compositor.Backup()); break;
     }
@@ -519,7 +524,7 @@ void CVKXXCoreBasic::UpdateByState()
         if (!overlay) {
             UpdateWindowInput();
             if (sp.gameState == 3) choiceWindow.UpdateItems(main, backup);
-            // State 9: the custom map's hover, once the custom map exists.
+            if (sp.gameState == 9 && customMap) customMap->Hover(main, backup);
         }
         if (sp.redrawAll || changed) Draw(nullptr);
         break;
@@ -545,8 +550,10 @@ void CVKXXCoreBasic::UpdateByState()
             screen->Update(main);
         } else if (sp.gameState == 6) {
             titleMode.Update(main);
+        } else if (sp.gameState == 7 && mapMode) {
+            mapMode->Update(main);
         }
-        // States 7 and 8: the map and the museum update here once they exist.
+        // State 8: the museum updates here once it exists.
         if (sp.redrawAll) Draw(nullptr);
         break;
     default: break;   // 5 is never set
