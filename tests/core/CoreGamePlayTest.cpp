@@ -272,4 +272,34 @@ TEST_F(CoreGamePlay, ACrossfadeRunsItsTimeAndAClickEndsIt)
     EXPECT_EQ(ShownText(), u"two");
 }
 
+// Holding Ctrl skips messages read before, one a frame, and stops at the
+// first unread one; letting go ends the skip.
+TEST_F(CoreGamePlay, HoldingCtrlSkipsReadMessagesAndStopsAtUnreadOnes)
+{
+    ASSERT_TRUE(StartGame("boot:\n msg \"a\"\n msg \"b\"\n eq t0 @path 1\n jnz fresh\n set t0 @path 1\n goto boot\n"
+                          "fresh:\n msg \"new\"\n msg \"a\"\n exit\n"));
+    CSystemParameter& sp = GetSystemParameter();
+    // Read "a" and "b" once by clicking through them.
+    for (const char16_t* text : {u"a", u"b"}) {
+        ASSERT_TRUE(RunUntilState(1));
+        ASSERT_EQ(ShownText(), text);
+        PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+        ASSERT_TRUE(Frame());
+    }
+    ASSERT_TRUE(RunUntilState(1));
+    ASSERT_EQ(ShownText(), u"a");
+    // Ctrl goes down (and repeats, as a held key does).
+    SetKeyDown(VK_CONTROL, true);
+    std::vector<std::u16string> shown{u"a"};
+    for (int i = 0; i < 20; ++i) {
+        PostMessage(Handle(), WM_KEYDOWN, VK_CONTROL, 0);
+        ASSERT_TRUE(Frame());
+        if (shown.back() != ShownText()) shown.push_back(ShownText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"a", u"b", u"new"}));
+    EXPECT_EQ(GetScreenStateFlags().word0 & ScreenStateFlags::kSkip, 0u);
+    EXPECT_EQ(sp.gameState, 1);
+    SetKeyDown(VK_CONTROL, false);
+}
+
 } // namespace
