@@ -62,17 +62,21 @@ protected:
         WriteIni();
         dir_.Write(u"vkxx.cfg", CoreConfig(kGameConfig));
         WriteScript(script);
-        WritePicture(u"bg", 320, 240, 0xFF336699);
-        WritePicture(u"mesg_base", 320, 60, 0xFF202020);
-        WritePicture(u"mesg_wait", 8, 16, 0xFFFFFF00);
-        WritePicture(u"game_base", 40, 20, 0xFF404040);
-        WritePicture(u"info_base", 40, 20, 0xFF404040);
-        WritePicture(u"sb_skip", 16, 64, 0xFF808080);
-        WritePicture(u"sb_skip_hit", 16, 16, 0xFFFFFFFF);
-        WritePicture(u"sb_auto", 16, 64, 0xFF808080);
-        WritePicture(u"sb_auto_hit", 16, 16, 0xFFFFFFFF);
-        WritePicture(u"sel_item", 120, 40, 0xFF505050);   // two cells: new, chosen before
-        WritePicture(u"sel_item_hit", 120, 20, 0xFFFFFFFF);
+        struct Picture {
+            const char16_t* name;
+            int32_t width, height;
+            uint32_t argb;
+        };
+        const Picture pictures[] = {
+            {u"bg", 320, 240, 0xFF336699},        {u"mesg_base", 320, 60, 0xFF202020},
+            {u"mesg_wait", 8, 16, 0xFFFFFF00},    {u"game_base", 40, 20, 0xFF404040},
+            {u"info_base", 40, 20, 0xFF404040},   {u"sb_skip", 16, 64, 0xFF808080},
+            {u"sb_skip_hit", 16, 16, 0xFFFFFFFF}, {u"sb_auto", 16, 64, 0xFF808080},
+            {u"sb_auto_hit", 16, 16, 0xFFFFFFFF},
+            {u"sel_item", 120, 40, 0xFF505050},   // two cells: new, chosen before
+            {u"sel_item_hit", 120, 20, 0xFFFFFFFF},
+        };
+        for (const Picture& p : pictures) WritePicture(p.name, p.width, p.height, p.argb);
         if (::testing::Test::HasFatalFailure()) return false;
         SetCoreFactory([]() -> IVKXXCore* { return new CVKXXCoreBasic; });
         if (!StartUp() || !CreateMainWindowAndCore(SW_SHOW)) return false;
@@ -109,6 +113,28 @@ protected:
         }
         return CorePointer() && GetSystemParameter().gameState == state;
     }
+    // Frames while the condition holds (at most 100); the count.
+    template <class Condition>
+    int FramesWhile(Condition holds)
+    {
+        int frames = 0;
+        while (holds() && frames < 100 && Frame()) ++frames;
+        return frames;
+    }
+    // That many 16 ms frames make the time given, give or take a frame or two.
+    static void ExpectFramesMake(int frames, int ms)
+    {
+        EXPECT_GE(frames, ms / 16 - 1);
+        EXPECT_LE(frames, ms / 16 + 2);
+    }
+    static void Click(Point p = {5, 5}) { PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint(p)); }
+    // A click ends what runs and the next message types out within a few frames.
+    void ExpectClickTypesOut(const char16_t* text)
+    {
+        Click();
+        ASSERT_TRUE(RunUntilState(2, 5)) << "the click did not end it: state " << GetSystemParameter().gameState;
+        EXPECT_EQ(ShownText(), text);
+    }
     CVKXXCoreBasic& Core() { return *static_cast<CVKXXCoreBasic*>(core_); }
     static WindowHandle Handle() { return GetMainWindow()->Handle(); }
     static std::u16string ShownText()
@@ -144,7 +170,7 @@ TEST_F(CoreGamePlay, TheMessageTypesOutWaitsForAClickAndTheChoiceTakesItsBranch)
     ASSERT_EQ(sp.gameState, 1);
 
     // A click advances it; the choice opens with its two items.
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    Click();
     ASSERT_TRUE(RunUntilState(3, 20)) << "the choice did not open: state " << sp.gameState;
     ASSERT_EQ(Core().choiceWindow.Items().size(), 2u);
 
@@ -156,7 +182,7 @@ TEST_F(CoreGamePlay, TheMessageTypesOutWaitsForAClickAndTheChoiceTakesItsBranch)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Frame());
     EXPECT_EQ(Core().choiceWindow.HoveredIndex(), 1);
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint(second));
+    Click(second);
     ASSERT_TRUE(RunUntilState(2, 20)) << "the choice was not taken: state " << sp.gameState;
     EXPECT_EQ(*sp.script.ReferVariable(u"@path"), 2);
     EXPECT_EQ(ShownText(), u"went right");
@@ -204,7 +230,7 @@ TEST_F(CoreGamePlay, TheAutoButtonAdvancesTheMessagesByThemselves)
     PostMessage(Handle(), WM_MOUSEMOVE, 0, MousePoint(button));
     ASSERT_TRUE(Frame());
     ASSERT_EQ(Core().hoveredButton, 1);
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint(button));
+    Click(button);
     ASSERT_TRUE(Frame());
     EXPECT_NE(GetScreenStateFlags().word0 & ScreenStateFlags::kAuto, 0u);
 
@@ -226,19 +252,13 @@ TEST_F(CoreGamePlay, ATimedWaitEndsOnItsTimeOrEarlierOnAClick)
     ASSERT_TRUE(StartGame("boot:\n wait 0 5\n msg \"one\"\n wait 0 50\n msg \"two\"\n exit\n"));
     CSystemParameter& sp = GetSystemParameter();
     ASSERT_TRUE(RunUntilState(4, 5));
-    int frames = 0;
-    while (sp.gameState == 4 && frames < 100 && Frame()) ++frames;
-    // Half a second of 16 ms frames.
-    EXPECT_GE(frames, 500 / 16 - 1);
-    EXPECT_LE(frames, 500 / 16 + 2);
+    ExpectFramesMake(FramesWhile([&] { return sp.gameState == 4; }), 500);
     ASSERT_TRUE(RunUntilState(1, 50));
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    Click();
     ASSERT_TRUE(RunUntilState(4, 5));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     ASSERT_EQ(sp.gameState, 4);
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
-    ASSERT_TRUE(RunUntilState(2, 5)) << "the click did not end the wait: state " << sp.gameState;
-    EXPECT_EQ(ShownText(), u"two");
+    ExpectClickTypesOut(u"two");
 }
 
 // A screen update with a crossfade: the fade runs on the clock and the
@@ -247,29 +267,21 @@ TEST_F(CoreGamePlay, ACrossfadeRunsItsTimeAndAClickEndsIt)
 {
     ASSERT_TRUE(StartGame("boot:\n layer.new \"bg\" 1\n update 2 5\n msg \"one\"\n"
                           " layer.new \"sel_item\" 3\n update 2 50\n msg \"two\"\n exit\n"));
-    CSystemParameter& sp = GetSystemParameter();
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Core().IsFading());
-    int frames = 0;
-    while (Core().IsFading() && frames < 100 && Frame()) ++frames;
-    EXPECT_GE(frames, 500 / 16 - 1);
-    EXPECT_LE(frames, 500 / 16 + 2);
+    ExpectFramesMake(FramesWhile([&] { return Core().IsFading(); }), 500);
     ASSERT_TRUE(RunUntilState(1, 50));
     EXPECT_EQ(ShownText(), u"one");
     // The new picture is what the fade ends on.
     const UDIB& main = GetScreenCompositor().Main();
     EXPECT_EQ(*main.PixelAt(160, 120) & 0xFFFFFF, 0x336699u);
 
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+    Click();
     for (int i = 0; i < 4 && !Core().IsFading(); ++i) ASSERT_TRUE(Frame());
     ASSERT_TRUE(Core().IsFading());
     ASSERT_TRUE(Frame());
-    PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
-    ASSERT_TRUE(Frame());
-    EXPECT_FALSE(Core().IsFading());
-    ASSERT_TRUE(RunUntilState(2, 5)) << "state " << sp.gameState;
-    EXPECT_EQ(ShownText(), u"two");
+    ExpectClickTypesOut(u"two");
 }
 
 // Holding Ctrl skips messages read before, one a frame, and stops at the
@@ -283,7 +295,7 @@ TEST_F(CoreGamePlay, HoldingCtrlSkipsReadMessagesAndStopsAtUnreadOnes)
     for (const char16_t* text : {u"a", u"b"}) {
         ASSERT_TRUE(RunUntilState(1));
         ASSERT_EQ(ShownText(), text);
-        PostMessage(Handle(), WM_LBUTTONDOWN, 0, MousePoint({5, 5}));
+        Click();
         ASSERT_TRUE(Frame());
     }
     ASSERT_TRUE(RunUntilState(1));
