@@ -355,7 +355,10 @@ void CVKXXCoreBasic::Resize(int32_t width, int32_t height)
         titleMode.Redraw(main, !flags.IsScreenOpen());
         break;
     case 7:
-        // The map redraws itself here once it exists.
+        main.Clear();
+        DrawScreenTile(main);
+        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
+        if (mapMode) mapMode->Redraw(main, !flags.IsScreenOpen());
         break;
     case 8:
         main.Clear();
@@ -429,6 +432,10 @@ void CVKXXCoreBasic::UpdateWindowInput()
 {
     ScreenCompositor& compositor = GetScreenCompositor();
     UWindowManager& wm = GetWindowManager();
+    // [demo] The frame's small changes first: the message text typing out
+    // and the click-wait prompt (without them a message only appeared whole
+    // after a click).
+    wm.DrawIncremental(compositor.Main(), compositor.Backup());
     wm.UpdateButtons(compositor.Main(), compositor.Backup());
     hoveredButton = wm.HoveredButton();
 }
