@@ -211,9 +211,12 @@ void CVKXXCoreBasic::PushButton(char16_t action)
             FinishMessage();
             return;
         case 6:
-        case 7:
-            // State 7 without a screen closes the map's open choice list once the map exists.
             if (screenOpen) ScreenDecide(true);
+            return;
+        case 7:
+            // Without a screen the map closes its open choice list.
+            if (screenOpen) ScreenDecide(true);
+            else MapDecide(true);
             return;
         case 8: MuseumInput(true); return;
         default: return;

@@ -136,6 +136,7 @@ const Row kRows[] = {
     {u'B', 6, kNone, -1, ""},
     {u'B', 6, kScreen, -1, "ScreenDecide cancel"},
     {u'B', 7, kScreen, -1, "ScreenDecide cancel"},
+    {u'B', 7, kNone, -1, "MapDecide cancel"},
     {u'B', 8, kNone, -1, "MuseumInput cancel"},
     // Skip this message.
     {u'C', 1, kRead, -1, "EndMessageWait skip1"},
