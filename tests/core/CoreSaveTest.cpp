@@ -174,6 +174,24 @@ TEST_F(CoreSaveTest, SizeFieldOutsideTheFileIsDamage)
     }
 }
 
+// A game state the game never runs in is damage, not a moment to resume.
+TEST_F(CoreSaveTest, GameStateThatCannotBeIsDamage)
+{
+    ASSERT_TRUE(core.SaveGame(1));
+    ChangeGame();
+    const std::vector<uint8_t> before = GameState();
+    const size_t state = kSlotHeadSize + kSlotInfoSize;   // no thumbnail, no camera part
+    for (int32_t value : {-1, 5, 10, 0x7FFFFFFF}) {
+        ByteBuilder patched;
+        patched.bytes(SlotBytes(1)).patch32(state, uint32_t(value));
+        dir.Write(u"save/no006", patched.data());
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(core.LoadGame(6)) << value;
+        EXPECT_EQ(boxes.boxes.size(), 1u) << value;
+        EXPECT_EQ(GameState(), before) << value;
+    }
+}
+
 TEST_F(CoreSaveTest, FailedWriteKeepsThePreviousSlot)
 {
     ASSERT_TRUE(core.SaveGame(1));
