@@ -217,6 +217,10 @@ public:
     // owned, null until they are built (their states cannot be entered).
     IMapMode* mapMode = nullptr;
     ICustomMap* customMap = nullptr;
+    // The museum's playlists in the system data, between the window holds
+    // and the chart flags (set by the museum; unset, nothing is written).
+    std::function<void(ByteWriter&)> writePlaylists;
+    std::function<bool(ByteReader&)> readPlaylists;
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;

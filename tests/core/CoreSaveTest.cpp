@@ -330,6 +330,26 @@ TEST_F(CoreSaveTest, SystemDataKeepsSettingsAndReadMarksAcrossRuns)
     EXPECT_EQ(ReadBytes(dir / u"save/common.dat"), stored);
 }
 
+// The museum's playlists lie between the window holds and the chart flags.
+TEST_F(CoreSaveTest, PlaylistsPartHasItsPlaceInTheSystemData)
+{
+    ASSERT_TRUE(core.SaveSystemData());
+    std::vector<uint8_t> without = ReadBytes(dir / u"save/common.dat");
+    std::vector<uint8_t> read;
+    core.writePlaylists = [](ByteWriter& out) {
+        for (uint8_t b : {0xA1, 0xA2, 0xA3}) out.U8(b);
+    };
+    core.readPlaylists = [&](ByteReader& in) { return in.Bytes(3, read); };
+    ASSERT_TRUE(core.SaveSystemData());
+    const std::vector<uint8_t> with = ReadBytes(dir / u"save/common.dat");
+    // The chart part of the stage: int32 block count 2, then 2 + 1 flag bytes.
+    const size_t chart = without.size() - 7;
+    without.insert(without.begin() + ptrdiff_t(chart), {0xA1, 0xA2, 0xA3});
+    EXPECT_EQ(with, without);
+    ASSERT_TRUE(core.LoadSystemData());
+    EXPECT_EQ(read, (std::vector<uint8_t>{0xA1, 0xA2, 0xA3}));
+}
+
 TEST_F(CoreSaveTest, QuickSaveAndLoadActionsRestoreTheScene)
 {
     core.systemButtons.Insert(3, MakeSystemButton(3), 32);
