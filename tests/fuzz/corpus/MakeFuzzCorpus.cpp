@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/ByteStream.h"
-#include "base/GraphicsUtil.h"
 #include "base/ImageFormat.h"
 #include "base/ValueTree.h"
 #include "core/Chart.h"
@@ -23,7 +22,7 @@
 #include "core/SystemParameter.h"
 #include "platform/Text.h"
 #include "scene/ObjectManager.h"
-#include "scene/ScreenCompositor.h"
+#include "tests/fuzz/SaveFileWorld.h"
 #include "tests/media/OggFixture.h"
 #include "tests/support/ScriptImage.h"
 #include "tools/lib/ArchiveFile.h"
@@ -320,16 +319,10 @@ void SceneRecords(Corpus& c)
 // kind of layer; the save writer keeps the files in memory.
 bool SaveFiles(Corpus& c)
 {
-    SetGraphicsScreenSize(16, 16);
+    SetUpSaveFileWorld();
     CSystemParameter& sp = GetSystemParameter();
-    sp.screenWidth = sp.screenHeight = 16;
-    ValueDocument doc;
-    doc.LoadText("{ page: [ { block: [ { id: 1 } { id: 2 } ] line: [ { source: 1 destination: 2 } ] } ] }");
-    sp.chart.LoadChartTree(doc.Root());
     sp.chart.SetChartPosition(0, sp.chart.pages[0].blocks[1].id);
-    GetScreenCompositor().AllocateBuffers(16, 16);
     CVKXXObjectManagerBasic& layers = GetObjectManager();
-    layers.CreateLayer(kLayerBase, u"white", 0, 0, 0);
     layers.CreateLayer(kLayerParts, u"black", 1, 2, 0);
     layers.CreateLayer(kLayerCutin, u"*8000FF00", 3, 3, 0);
     layers.AddFilterNode(1, 0, 0, 0);
