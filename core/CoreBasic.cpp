@@ -109,7 +109,11 @@ bool LoadScript(CSystemParameter& sp)
 } // namespace
 
 // The map modes are members; the protocol reaches them through these.
-CVKXXCoreBasic::CVKXXCoreBasic() : mapMode(&mapModeObject), customMap(&customMapObject) {}
+CVKXXCoreBasic::CVKXXCoreBasic() : mapMode(&mapModeObject), customMap(&customMapObject)
+{
+    writePlaylists = [this](ByteWriter& out) { museumMode.SavePlaylists(out); };
+    readPlaylists = [this](ByteReader& in) { return museumMode.LoadPlaylists(in); };
+}
 
 CVKXXCoreBasic::~CVKXXCoreBasic()
 {

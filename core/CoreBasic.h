@@ -227,6 +227,10 @@ public:
     // ---- The map modes: what mapMode and customMap point at ----
     CMapMode mapModeObject;                       // game state 7
     UCustomMap customMapObject;                   // game state 9
+    // The museum's playlists in the system data, between the window holds
+    // and the chart flags (the core points them at the museum; unset, nothing is written).
+    std::function<void(ByteWriter&)> writePlaylists;
+    std::function<bool(ByteReader&)> readPlaylists;
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;

@@ -224,10 +224,8 @@ void CVKXXCoreBasic::PushButton(char16_t action)
             return;
         case 7:
             // Without a screen the map closes its open choice list.
-            if (screenOpen)
-                ScreenDecide(true);
-            else
-                MapDecide(true);
+            if (screenOpen) ScreenDecide(true);
+            else MapDecide(true);
             return;
         case 8: MuseumInput(true); return;
         default: return;
