@@ -436,7 +436,7 @@ void CVKXXCoreBasic::UpdateWindowInput()
 {
     ScreenCompositor& compositor = GetScreenCompositor();
     UWindowManager& wm = GetWindowManager();
-    // [demo] The frame's small changes first: the message text typing out
+    // The frame's small changes first: the message text typing out
     // and the click-wait prompt (without them a message only appeared whole
     // after a click).
     wm.DrawIncremental(compositor.Main(), compositor.Backup());
