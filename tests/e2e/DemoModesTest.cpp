@@ -52,16 +52,6 @@ protected:
     TempDir game;
 };
 
-struct Colour {
-    int r, g, b;
-};
-Colour At(const UDIB& image, int32_t x, int32_t y)
-{
-    if (!image.HasPixels()) return {0, 0, 0};
-    const uint32_t p = *image.PixelAt(x, y);
-    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-}
-
 // A pointer move a frame before each click, so that the mode has seen it.
 std::string Click(int frame, int x, int y)
 {
