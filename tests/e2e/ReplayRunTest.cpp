@@ -70,16 +70,6 @@ protected:
     std::vector<uint8_t> ini_;
 };
 
-struct Colour {
-    int r, g, b;
-};
-Colour At(const UDIB& image, int32_t x, int32_t y)
-{
-    if (!image.HasPixels()) return {0, 0, 0};
-    const uint32_t p = *image.PixelAt(x, y);
-    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-}
-
 // Pixels of the message window's text area bright enough to be text.
 int TextPixels(const UDIB& image)
 {
