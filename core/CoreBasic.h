@@ -34,6 +34,7 @@
 #include "modes/CustomMap.h"
 #include "modes/MapMode.h"
 #include "modes/ModeProtocol.h"
+#include "modes/MuseumMode.h"
 #include "modes/TitleMode.h"
 
 class ByteReader;
@@ -203,6 +204,10 @@ public:
     // does Release write it, so a start that failed earlier never puts the
     // defaults over the player's saved settings.
     bool systemDataRead = false;
+
+    // ---- Members of the museum ----
+    CMuseumMode museumMode;                       // game state 8
+    bool EnterFullScreenMode(int32_t state, IExtraSystemMode& mode);
 
     // ---- Members of the script executor ----
     // Milliseconds since the mark of "begin count" (0 without a counter).
