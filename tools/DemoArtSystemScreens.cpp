@@ -4,6 +4,7 @@
 // system buttons that open them. The positions here are the ones of
 // demo/config/60-system-screens.cfg; each hit table's pixel values are the
 // screen's element codes.
+#include <cstddef>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -42,6 +43,22 @@ void Button(DemoArtSink& sink, const std::string& name, const std::u16string& la
     l.x = at.x;
     l.y = at.y;
     sink.Picture(name, std::move(l));
+}
+
+// The buttons of a screen's top bar, each with its code in the hit table.
+struct Named {
+    const char* name;
+    const char16_t* label;
+    Box at;
+    uint8_t code;
+};
+template <size_t N>
+void CodedButtons(DemoArtSink& sink, UDIB& hit, const Named (&buttons)[N], int32_t cells)
+{
+    for (const Named& b : buttons) {
+        Button(sink, b.name, b.label, b.at, cells, 16);
+        FillCodes(hit, b.at.x, b.at.y, b.at.w, b.at.h, b.code);
+    }
 }
 
 // A full-screen backing with the screen's name at the top left.
@@ -175,21 +192,12 @@ void DataScreen(DemoArtSink& sink)
         Button(sink, "dm_page" + std::to_string(k + 1), std::u16string(1, char16_t(u'１' + k)), b, 3);
         FillCodes(hit, b.x, b.y, b.w, b.h, uint8_t(100 + k));
     }
-    struct Named {
-        const char* name;
-        const char16_t* label;
-        Box at;
-        uint8_t code;
-    };
     const Named buttons[] = {
         {"dm_save_mode", u"セーブ", {190, 18, 100, 34}, 112}, {"dm_load_mode", u"ロード", {300, 18, 100, 34}, 113},
         {"dm_back", u"戻る", {560, 18, 70, 34}, 125},         {"dm_title", u"タイトル", {640, 18, 70, 34}, 126},
         {"dm_exit", u"終了", {720, 18, 70, 34}, 127},
     };
-    for (const Named& b : buttons) {
-        Button(sink, b.name, b.label, b.at, 4, 16);
-        FillCodes(hit, b.at.x, b.at.y, b.at.w, b.at.h, b.code);
-    }
+    CodedButtons(sink, hit, buttons, 4);
     sink.Codes("dm_hit", hit);
 
     DemoLayer radio;
@@ -302,20 +310,11 @@ void ConfigScreen(DemoArtSink& sink)
         Slider(sink, p, hit, "cf_volume" + std::to_string(n), {{536, y, 180, 18}, uint8_t(56 + 2 * n), uint8_t(104 + n)});
     }
 
-    struct Named {
-        const char* name;
-        const char16_t* label;
-        Box at;
-        uint8_t code;
-    };
     const Named buttons[] = {
         {"cf_reset", u"初期化", {480, 18, 70, 34}, 124}, {"cf_back", u"戻る", {560, 18, 70, 34}, 125},
         {"cf_title", u"タイトル", {640, 18, 70, 34}, 126}, {"cf_exit", u"終了", {720, 18, 70, 34}, 127},
     };
-    for (const Named& b : buttons) {
-        Button(sink, b.name, b.label, b.at, 2, 16);
-        FillCodes(hit, b.at.x, b.at.y, b.at.w, b.at.h, b.code);
-    }
+    CodedButtons(sink, hit, buttons, 2);
     sink.Picture("cf_base", std::move(base));
     sink.Codes("cf_hit", hit);
     CheckMark(sink, "cf_check");
