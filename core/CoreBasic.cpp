@@ -531,8 +531,11 @@ void CVKXXCoreBasic::UpdateByState()
     case 1:
     case 3:
     case 9: {
+        // A screen opened over a message wait or a choice is presented as
+        // it redraws, as in the other states.
         if (screen) {
             screen->Update(main);
+            if (sp.redrawAll) Draw(nullptr);
             break;
         }
         if (pendingUpdateWarning) {
