@@ -328,6 +328,25 @@ TEST_F(DataManagerTest, LoadScreenLoadsUsedSlotsIncludingFileZero)
     EXPECT_EQ(h.hostCalls, std::vector<std::string>{"load 0"});
 }
 
+TEST_F(DataManagerTest, SlotSavedWithoutADateIsStillUsed)
+{
+    // The core leaves date and time empty when the clock cannot be read; the
+    // slot holds a game all the same.
+    Slot(4, {.date = u"", .time = u""});
+    ASSERT_TRUE(h.Open(kScreenSave, 1));
+    EXPECT_FALSE(dm->Records()[1].IsEmpty());
+    ClickSlot(1);
+    EXPECT_TRUE(h.hostCalls.empty());   // overwriting it is asked first
+    EXPECT_TRUE(dm->Viewer().IsOpen());
+    h.Cancel();
+    h.Cancel();
+    h.hostCalls.clear();
+    ASSERT_TRUE(h.Open(kScreenLoad, 1));
+    ClickSlot(1);
+    EXPECT_FALSE(dm->Viewer().IsOpen());
+    EXPECT_EQ(h.hostCalls, std::vector<std::string>{"load 4"});
+}
+
 TEST_F(DataManagerTest, PagesByButtonAndWheelWrap)
 {
     ASSERT_TRUE(h.Open(kScreenLoad, 5));   // out of range: the first page
