@@ -8,7 +8,9 @@
 #include "core/SystemParameter.h"
 #include "screens/DataManager.h"
 #include "support/ByteBuilder.h"
+#include "platform/Font.h"
 #include "support/ScreenHarness.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -430,6 +432,51 @@ TEST_F(DataManagerTest, DetailsDrawTheFileNumberAndTheStoredDate)
             EXPECT_EQ(PixelAt(target, 20 + 2 * int32_t(i), 30), want) << i;
         }
     }
+}
+
+TEST_F(DataManagerTest, DetailsDrawTheSceneLineAndTheMessage)
+{
+    ASSERT_TRUE(platform::AddPrivateFontFile(SharedTestFontFile()));
+    CSystemParameter& sp = GetSystemParameter();
+    ASSERT_TRUE(sp.defaultFont.Create(12, 400, u"ＭＳ ゴシック", nullptr));
+    h.Config(std::string(kLayout) + "scene name size = 12\n"
+                                    "scene name pos = 0, 0\n"
+                                    "text area = 0, 36, 64, 12\n"
+                                    "font size = 10, 10, 12\n"
+                                    "[default font]\n"
+                                    "line length = 6\n"
+                                    "eudcfontface = VkxxTestFont\n");
+    ASSERT_TRUE(h.Open(kScreenLoad));
+    USlotViewer& viewer = const_cast<USlotViewer&>(dm->Viewer());
+    auto inked = [](const UDIB& image, int32_t top, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < image.Width(); ++x) n += PixelAt(image, x, y) != kSnapshot;
+        return n;
+    };
+    const struct {
+        int32_t labelIndex;
+        std::u16string message;
+        bool sceneLine, message_;
+    } cases[] = {
+        {-1, u"", false, false},
+        {0, u"", true, false},        // a label outside the script's table still names the line ("none")
+        {-1, u"ab\ncd", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labelIndex);
+        UDIB target;
+        target.CreateFilled(64, 48, kSnapshot);
+        SlotRecord record;
+        record.fileNumber = 1;
+        record.summary.labelIndex = c.labelIndex;
+        record.summary.message = c.message;
+        viewer.DrawSlotInfo(record, target, nullptr);
+        EXPECT_EQ(inked(target, 0, 12) > 0, c.sceneLine);
+        EXPECT_EQ(inked(target, 36, 48) > 0, c.message_);
+    }
+    sp.defaultFont.Release();
+    platform::RemovePrivateFontFile(SharedTestFontFile());
 }
 
 } // namespace
