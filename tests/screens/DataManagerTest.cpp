@@ -434,6 +434,41 @@ TEST_F(DataManagerTest, DetailsDrawTheFileNumberAndTheStoredDate)
     }
 }
 
+TEST_F(DataManagerTest, DetailsCopyTheThumbnailFromTheList)
+{
+    const struct {
+        const char* thumbnailKey;
+        int32_t x, y;   // where the copy lands
+    } cases[] = {
+        {"thumbnail = 50, 0\n", 50, 0},
+        {"", 0, 0},   // no point in the layout: the top-left corner
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thumbnailKey);
+        std::string layout = kLayout;
+        const std::string key = "thumbnail = 50, 0\n";
+        layout.replace(layout.find(key), key.size(), c.thumbnailKey);
+        ScreenHarness other;
+        other.Config(layout);
+        ASSERT_TRUE(GetSystemParameter().SetThumbnailRatio(0.0625f, 64, 48));
+        USlotViewer viewer;
+        UDIB canvas, target;
+        canvas.CreateFilled(64, 48, kSnapshot);
+        const DIBRect thumb{20 + kThumbDX, kSlotY + kThumbDY, kThumbW, kThumbH};
+        canvas.Fill(&thumb, kThumbTop);
+        target.CreateFilled(64, 48, 0xFF000000);
+        SlotRecord record;
+        record.fileNumber = 4;
+        record.x = 20;
+        record.y = kSlotY;
+        viewer.thumbOffset = Point{kThumbDX, kThumbDY};
+        viewer.DrawSlotInfo(record, target, &canvas);
+        EXPECT_EQ(PixelAt(target, c.x, c.y), kThumbTop);
+        EXPECT_EQ(PixelAt(target, c.x + kThumbW - 1, c.y + kThumbH - 1), kThumbTop);
+        EXPECT_NE(PixelAt(target, c.x + kThumbW, c.y + kThumbH), kThumbTop);
+    }
+}
+
 TEST_F(DataManagerTest, DetailsDrawTheSceneLineAndTheMessage)
 {
     ASSERT_TRUE(platform::AddPrivateFontFile(SharedTestFontFile()));
