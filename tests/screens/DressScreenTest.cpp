@@ -222,6 +222,47 @@ TEST_F(DressScreenTest, WheelMovesTheFocusOnlyWithFreeSightOn)
     EXPECT_EQ(sp.viewMode, 3);
 }
 
+// The free-sight control on the mode menu, its codes from 100: a view
+// button sets the view mode, dragging the meter sets free mode and moves the
+// focus, and hovering plays "check" once, however often the picture is
+// redrawn under a pointer that stays on the same element.
+TEST_F(DressScreenTest, ViewControlOnTheMenu)
+{
+    h.Config(std::string(kLayout) + "enable view control = 1\n"
+                                    "[free-sight screen]\n"
+                                    "meter region = 40, 10, 44, 30\n"
+                                    "knob = bt, 5, 40, 10\n"
+                                    "face button = bt, 5, 50, 10\n"
+                                    "bust button = bt, 5, 50, 16\n"
+                                    "hip button = bt, 5, 50, 22\n");
+    CSystemParameter& sp = GetSystemParameter();
+    sp.viewMode = 1;
+    sp.freeSightValue = 0.0f;
+    OpenScreen(0);
+    EXPECT_EQ(PixelAt(h.main, 51, 17), kCell[3]);   // bust: the current mode
+    EXPECT_EQ(CodeAt(Point{51, 11}), UDress::kControlFirst + CFreeSightControl::kFace);
+    EXPECT_EQ(PixelAt(h.main, 51, 11), kCell[2]);
+    h.Decide();
+    h.Frame();
+    EXPECT_EQ(sp.viewMode, 0);
+    EXPECT_EQ(h.OpenScreenId(), kScreenDress);
+
+    h.ClearRecords();
+    EXPECT_EQ(CodeAt(Point{42, 20}), UDress::kControlFirst + CFreeSightControl::kMeter);
+    EXPECT_EQ(h.SoundCount(u"check"), 1u);
+    h.HoldConfirm(true);
+    for (const int32_t y : {15, 25, 30}) {
+        EXPECT_EQ(CodeAt(Point{42, y}), UDress::kControlFirst + CFreeSightControl::kMeter);
+        EXPECT_FLOAT_EQ(sp.freeSightValue, float(y - 10) / 20.0f);
+        EXPECT_EQ(sp.viewMode, 3);
+    }
+    EXPECT_EQ(h.SoundCount(u"check"), 1u);
+    h.HoldConfirm(false);
+    h.Decide();
+    EXPECT_EQ(h.OpenScreenId(), kScreenDress);
+    EXPECT_EQ(sp.viewMode, 3);
+}
+
 bool Shows(const UDIB& image, uint32_t colour)
 {
     for (int32_t y = 0; y < image.Height(); ++y)
