@@ -263,6 +263,54 @@ TEST_F(DressScreenTest, ViewControlOnTheMenu)
     EXPECT_EQ(sp.viewMode, 3);
 }
 
+// With "show common button" the dress page keeps the characters (84 + c)
+// and the modes (80 + k) of the menu: another character opens its page, the
+// open one and mode 0 (this page) give nothing, mode 1 and 2 go back to the
+// menu in common mode or not.
+TEST_F(DressScreenTest, CommonButtonsOnTheDressPage)
+{
+    std::string layout = kLayout;
+    for (const char* from : {"target0 = bt, 5, 0, 10", "target1 = bt, 5, 6, 10", "mode0 = bt, 5, 0, 20",
+                             "mode1 = bt, 5, 6, 20", "mode2 = bt, 5, 12, 20"}) {
+        std::string to = from;
+        to.replace(to.rfind(", ") + 2, 2, from[0] == 't' ? "40" : "34");
+        layout.replace(layout.find(from), std::string(from).size(), to);
+    }
+    h.Config(layout + "show common button = 1\n");
+    CSystemParameter& sp = GetSystemParameter();
+    sp.dressCharacter = 0;
+    OpenScreen(1);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), kCell[3]);   // the open character
+    EXPECT_EQ(PixelAt(h.main, 1, 35), kCell[3]);   // mode 0: this page
+    EXPECT_EQ(CodeAt(Point{1, 41}), UDress::kPageTargetFirst);
+    h.Decide();
+    h.Frame();
+    EXPECT_EQ(screen->GetPage(), 1);
+    EXPECT_EQ(CodeAt(Point{1, 35}), kHitNone);
+    EXPECT_EQ(CodeAt(Point{7, 41}), UDress::kPageTargetFirst + 1);
+    EXPECT_EQ(PixelAt(h.main, 7, 41), kCell[2]);
+    h.Decide();
+    h.Frame();
+    EXPECT_EQ(screen->GetPage(), 2);
+    EXPECT_EQ(PixelAt(h.main, 7, 41), kCell[3]);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), kCell[1]);
+
+    struct Case {
+        int32_t mode, character;
+    } const cases[] = {{1, 1}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        OpenScreen(2);
+        EXPECT_EQ(CodeAt(Point{6 * c.mode + 1, 35}), UDress::kModeFirst + c.mode);
+        h.Decide();
+        h.Frame();
+        EXPECT_EQ(screen->GetPage(), 0);
+        EXPECT_EQ(sp.dressCharacter, c.character);
+        EXPECT_EQ(PixelAt(h.main, 0, 0), kBase);
+        EXPECT_EQ(h.OpenScreenId(), kScreenDress);
+    }
+}
+
 bool Shows(const UDIB& image, uint32_t colour)
 {
     for (int32_t y = 0; y < image.Height(); ++y)
