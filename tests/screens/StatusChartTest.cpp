@@ -421,6 +421,29 @@ TEST(StatusChartThumbnailTest, ThumbnailsLoadShowAndDim)
     EXPECT_EQ(PixelAt(s.h.main, 30, 10), Dimmed(kThumb));
 }
 
+// A thumbnail that becomes ready under a pointer resting on its block is
+// drawn at once, and the block stays the one under the pointer.
+TEST(StatusChartThumbnailTest, AThumbnailArrivingUnderThePointerIsDrawn)
+{
+    ChartStage s;
+    s.fake.release.Reset();
+    ASSERT_TRUE(s.OpenChart());
+    s.h.PointAt(32, 28);   // block 2
+    s.h.Frame();
+    s.h.Frame();
+    EXPECT_EQ(s.HitCode(), DataChart::kCodeBlock + 1);
+    const uint32_t loading = PixelAt(s.h.main, 30, 26);
+    EXPECT_TRUE(loading == kLoading0 || loading == kLoading1) << std::hex << loading;
+    s.h.Frame();
+    EXPECT_NE(PixelAt(s.h.main, 30, 26), loading);   // still animated
+    s.fake.release.Set();
+    s.SettleThumbnails();
+    s.h.Frame();
+    EXPECT_EQ(s.chart->Thumbnails()[1].state.load(), kThumbnailDone);
+    EXPECT_EQ(PixelAt(s.h.main, 30, 26), kThumb);
+    EXPECT_EQ(s.HitCode(), DataChart::kCodeBlock + 1);
+}
+
 // However many blocks wait, at most four are built at a time; the others
 // start as slots come back, and every slot is back at the end.
 TEST(StatusChartThumbnailTest, AtMostFourWorkersAtATime)
