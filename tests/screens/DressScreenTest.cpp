@@ -342,4 +342,22 @@ TEST_F(DressScreenTest, ChangedDressShowsInTheBustupBehindTheFrame)
     EXPECT_FALSE(Shows(h.main, kVariant0));
 }
 
+// Without "show bu" the menu shows the scene without its bust-ups; leaving
+// the screen gives them back.
+TEST_F(DressScreenTest, WithoutShowBuTheBustupsComeBackOnLeaving)
+{
+    std::string layout = kLayout;
+    layout.replace(layout.find("show bu = 1"), 11, "show bu = 0");
+    h.Config(layout);
+    h.WriteSolid(u"st01f0001a", 8, 8, kVariant0);
+    CVKXXObjectManagerBasic::SetBustupFactory([] { return std::make_unique<CBustupObject>(); });
+    ASSERT_NE(GetObjectManager().CreateLayer(kLayerBustup, u"st01f0001a01", 0, 0, 0), nullptr);
+    OpenScreen(0);
+    EXPECT_FALSE(Shows(h.main, kVariant0));
+    EXPECT_EQ(GetObjectManager().GetLayerNode(0)->state, -1);
+    h.Cancel();
+    EXPECT_EQ(h.OpenScreenId(), 0);
+    EXPECT_EQ(GetObjectManager().GetLayerNode(0)->state, 0);
+}
+
 } // namespace
