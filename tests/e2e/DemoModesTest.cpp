@@ -10,6 +10,7 @@
 #include "base/DIB.h"
 #include "core/Environment.h"
 #include "platform/Text.h"
+#include "support/FakeWindowSystem.h"
 #include "support/TestSupport.h"
 #include "tools/lib/StartupSettingsWriter.h"
 #include "DemoGame.h"
@@ -21,11 +22,10 @@ protected:
     void SetUp() override
     {
         CopyDemoGame(game);
-        // A class name of its own, so that runs in parallel are not one instance.
-        static std::atomic<int> runs{0};
+        // A class name of its own (the test's name and process), so that runs
+        // in parallel are never one instance.
         CEnvironment s;
-        s.instanceName = u"vkxx-demo-modes-" + WideFromUtf8(std::to_string(runs++)) + u"-" +
-                         WideFromUtf8(std::to_string(reinterpret_cast<uintptr_t>(this)));
+        s.instanceName = UniqueInstanceName();
         s.title = u"ひだまりの約束";
         s.givenName = u"春香";
         s.familyName = u"桜井";

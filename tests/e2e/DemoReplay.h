@@ -11,6 +11,7 @@
 #include "core/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "support/FakeWindowSystem.h"
 #include "support/TestSupport.h"
 #include "tools/lib/StartupSettingsWriter.h"
 #include "DemoGame.h"
@@ -40,12 +41,11 @@ protected:
     void SetUp() override
     {
         CopyDemoGame(game);
-        // A class name of its own, so that runs in parallel are not one instance.
-        static std::atomic<int> runs{0};
+        // A class name of its own (the test's name and process), so that runs
+        // in parallel are never one instance.
         CEnvironment s;
         platform::ReadWholeFile(game / u"vkxx.ini", ini_);
-        s.instanceName = u"vkxx-demo-test-" + WideFromUtf8(std::to_string(::testing::UnitTest::GetInstance()->random_seed())) +
-                         u"-" + WideFromUtf8(std::to_string(runs++)) + u"-" + WideFromUtf8(std::to_string(reinterpret_cast<uintptr_t>(this)));
+        s.instanceName = UniqueInstanceName();
         s.title = u"ひだまりの約束";
         s.givenName = u"春香";
         s.familyName = u"桜井";
