@@ -477,7 +477,7 @@ void CMuseumMode::ActOnMusic(int32_t code)
     case kVolumeMin: SetVolume(0.0f); break;
     case kVolumeSlider: SetVolumeFromCursor(); break;
     default:
-        if (code >= 0 && code < TrackCount()) PlayTrack(code + 1);
+        if (code >= 0) PlayTrack(code + 1);
         break;
     }
 }

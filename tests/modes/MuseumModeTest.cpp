@@ -121,7 +121,9 @@ TEST_F(MuseumTest, TracksWrapBothWaysAndTheSliderStopsAtItsEnds)
         const char16_t* music;
     };
     for (const Step& s : {Step{2, 3, u"bgm03"}, Step{CMuseumMode::kNextTrack, 1, u"bgm01"},
-                          Step{CMuseumMode::kPreviousTrack, 3, u"bgm03"}, Step{CMuseumMode::kPlay, 3, u"bgm03"}}) {
+                          Step{CMuseumMode::kPreviousTrack, 3, u"bgm03"}, Step{CMuseumMode::kPlay, 3, u"bgm03"},
+                          // Any other code c plays track c + 1, wrapped like the rest.
+                          Step{4, 2, u"bgm02"}, Step{71, 3, u"bgm03"}}) {
         museum.Select(s.code);
         EXPECT_FALSE(museum.Act());
         EXPECT_EQ(museum.CurrentTrack(), s.track) << s.code;
