@@ -598,13 +598,17 @@ bool ClearSceneForMode()
 
 } // namespace
 
-bool CVKXXCoreBasic::EnterTitle()
+bool CVKXXCoreBasic::EnterTitle() { return EnterFullScreenMode(6, titleMode); }
+
+// The title's entry and the museum's: the scene cleared, the mode drawn,
+// skip, auto and the windows off, a fade in.
+bool CVKXXCoreBasic::EnterFullScreenMode(int32_t state, IExtraSystemMode& mode)
 {
     CSystemParameter& sp = GetSystemParameter();
-    sp.gameState = 6;
+    sp.gameState = state;
     systemButtons.ResetAll();
     ScreenCompositor& compositor = GetScreenCompositor();
-    if (ClearSceneForMode() && titleMode.Enter(compositor.Second())) {
+    if (ClearSceneForMode() && mode.Enter(compositor.Second())) {
         ClearSkip();
         ClearAuto();
         GetWindowManager().ShowAll(false);
@@ -742,12 +746,56 @@ bool CVKXXCoreBasic::CustomMapDecide()
     return true;
 }
 
-// The museum (game state 8) is never entered: its hooks answer fixed values.
-bool CVKXXCoreBasic::EnterMuseum() { return false; }
-int32_t CVKXXCoreBasic::MuseumDecide() { return 0; }
-bool CVKXXCoreBasic::LeaveMuseum() { return false; }
-bool CVKXXCoreBasic::EndSceneReplay() { return false; }
-bool CVKXXCoreBasic::MuseumInput(bool) { return true; }
+// ---- The museum: entered by the "system" command "museum" ----
+
+bool CVKXXCoreBasic::EnterMuseum() { return EnterFullScreenMode(8, museumMode); }
+
+int32_t CVKXXCoreBasic::MuseumDecide()
+{
+    if (museumMode.Selection() < 0) return 0;
+    const bool leave = museumMode.Act();
+    if (!leave && GetSystemParameter().gameState == 8) museumMode.Update(GetScreenCompositor().Main());
+    return leave ? 1 : 0;
+}
+
+bool CVKXXCoreBasic::LeaveMuseum()
+{
+    Flags().word0 &= ~ScreenStateFlags::kReplay;
+    PlaySystemSound(screen_sound::kDone);
+    return ReturnToTitle();
+}
+
+bool CVKXXCoreBasic::EndSceneReplay()
+{
+    GetBgmPlayer().Stop(1.0f);
+    GetSoundEffectPlayer().StopAll();
+    GetVoiceManager().ClearSlots();
+    ClearSceneForMode();
+    if (museumMode.StartSceneReplay()) return true;
+    CSystemParameter& sp = GetSystemParameter();
+    sp.gameState = 8;
+    GetWindowManager().ShowAll(false);
+    ScreenCompositor& compositor = GetScreenCompositor();
+    museumMode.ReturnFromReplay(compositor.Main());
+    compositor.SaveMainToBackup();
+    Draw(nullptr);
+    return true;
+}
+
+bool CVKXXCoreBasic::MuseumInput(bool cancel)
+{
+    if (ScreenIsOpen()) {
+        ScreenDecide(cancel);
+        return true;
+    }
+    ScreenCompositor& compositor = GetScreenCompositor();
+    if (cancel) {
+        if (museumMode.CancelPopup(compositor.Main())) Draw(nullptr);
+        return true;
+    }
+    if (MuseumDecide() == 1) LeaveMuseum();
+    return true;
+}
 
 // ==== Developer tools and the monitor bridge ====
 

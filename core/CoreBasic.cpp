@@ -36,6 +36,9 @@
 #include "scene/WindowManager.h"
 #include "screens/BackLog.h"
 #include "screens/ConfigScreen.h"
+#include "screens/DataManager.h"
+#include "screens/DressScreen.h"
+#include "screens/FreeSight.h"
 #include "screens/ScreenSound.h"
 #include "screens/StatusScreen.h"
 
@@ -106,7 +109,11 @@ bool LoadScript(CSystemParameter& sp)
 } // namespace
 
 // The map modes are members; the protocol reaches them through these.
-CVKXXCoreBasic::CVKXXCoreBasic() : mapMode(&mapModeObject), customMap(&customMapObject) {}
+CVKXXCoreBasic::CVKXXCoreBasic() : mapMode(&mapModeObject), customMap(&customMapObject)
+{
+    writePlaylists = [this](ByteWriter& out) { museumMode.SavePlaylists(out); };
+    readPlaylists = [this](ByteReader& in) { return museumMode.LoadPlaylists(in); };
+}
 
 CVKXXCoreBasic::~CVKXXCoreBasic()
 {
@@ -235,16 +242,25 @@ int32_t CVKXXCoreBasic::AddSystemButton(const char16_t* section, const char16_t*
 
 void CVKXXCoreBasic::RegisterSystemScreens()
 {
-    // The system screens, each under its id when its button exists. Still to
-    // come here: save and load (16 and 32, one object, buttons 5 and 6),
-    // dress-up (96, button 10) and free sight (112, button 11).
-    if (systemButtons.FindButton(7)) screens.Register(48, std::make_unique<UConfig>());
-    if (systemButtons.FindButton(9)) screens.Register(64, std::make_unique<UBackLog>());
-    if (systemButtons.FindButton(8)) screens.Register(80, std::make_unique<UStatus>());
+    // The system screens, each under its id when its button exists; one
+    // save-and-load object serves 16 and 32.
+    const bool save = systemButtons.FindButton(5) != nullptr, load = systemButtons.FindButton(6) != nullptr;
+    if (save || load) {
+        auto dataManager = std::make_unique<UDataManager>();
+        UDataManager& shared = *dataManager;
+        screens.Register(save ? kScreenSave : kScreenLoad, std::move(dataManager));
+        if (save && load) screens.Register(kScreenLoad, shared);
+    }
+    if (systemButtons.FindButton(7)) screens.Register(kScreenConfig, std::make_unique<UConfig>());
+    if (systemButtons.FindButton(9)) screens.Register(kScreenBacklog, std::make_unique<UBackLog>());
+    if (systemButtons.FindButton(8)) screens.Register(kScreenStatus, std::make_unique<UStatus>());
+    if (systemButtons.FindButton(10)) screens.Register(kScreenDress, std::make_unique<UDress>());
+    if (systemButtons.FindButton(11)) screens.Register(kScreenFreeSight, std::make_unique<UFreeSight>());
 }
 
 void CVKXXCoreBasic::ConnectHooks()
 {
+    updateFreeSightFocus = [] { UpdateFreeSightFocus(); };
     WindowEnvironment& env = GetWindowEnvironment();
     env.screenFlags = [] { return GetScreenStateFlags().word0; };
     env.playSystemSound = PlayBankSound;
@@ -343,8 +359,16 @@ void CVKXXCoreBasic::Resize(int32_t width, int32_t height)
         titleMode.Redraw(main, !flags.IsScreenOpen());
         break;
     case 7:
+        main.Clear();
+        DrawScreenTile(main);
+        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
+        if (mapMode) mapMode->Redraw(main, !flags.IsScreenOpen());
+        break;
     case 8:
-        // The map and the museum redraw themselves here once they exist.
+        main.Clear();
+        DrawScreenTile(main);
+        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
+        museumMode.Redraw(main, false);
         break;
     default: Redraw(main, compositor.Backup()); break;
     }
@@ -395,7 +419,7 @@ void CVKXXCoreBasic::ConfirmQuit()
 
 void CVKXXCoreBasic::QuitReplay()
 {
-    // A museum replay ends here (EndSceneReplay) once the museum exists.
+    if ((GetScreenStateFlags().word0 & ScreenStateFlags::kReplay) && museumMode.CurrentPage() == 2) EndSceneReplay();
 }
 
 // ---- The frame ----
@@ -548,8 +572,9 @@ void CVKXXCoreBasic::UpdateByState()
             titleMode.Update(main);
         } else if (sp.gameState == 7 && mapMode) {
             mapMode->Update(main);
+        } else if (sp.gameState == 8) {
+            museumMode.Update(main);
         }
-        // State 8: the museum updates here once it exists.
         if (sp.redrawAll) Draw(nullptr);
         break;
     default: break;   // 5 is never set

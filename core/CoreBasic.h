@@ -34,6 +34,7 @@
 #include "modes/CustomMap.h"
 #include "modes/MapMode.h"
 #include "modes/ModeProtocol.h"
+#include "modes/MuseumMode.h"
 #include "modes/TitleMode.h"
 
 class ByteReader;
@@ -204,6 +205,10 @@ public:
     // defaults over the player's saved settings.
     bool systemDataRead = false;
 
+    // ---- Members of the museum ----
+    CMuseumMode museumMode;                       // game state 8
+    bool EnterFullScreenMode(int32_t state, IExtraSystemMode& mode);
+
     // ---- Members of the script executor ----
     // Milliseconds since the mark of "begin count" (0 without a counter).
     double ElapsedMilliseconds();
@@ -222,6 +227,10 @@ public:
     // ---- The map modes: what mapMode and customMap point at ----
     CMapMode mapModeObject;                       // game state 7
     UCustomMap customMapObject;                   // game state 9
+    // The museum's playlists in the system data, between the window holds
+    // and the chart flags (the core points them at the museum; unset, nothing is written).
+    std::function<void(ByteWriter&)> writePlaylists;
+    std::function<bool(ByteReader&)> readPlaylists;
     int32_t snapshotCounter = 0;                  // numbers the snapshots of this run
     int32_t stripLevel = 0;                       // the simple strip action's level
     bool stripTableRead = false;

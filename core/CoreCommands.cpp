@@ -140,6 +140,8 @@ bool CVKXXCoreBasic::SystemCommand(const char16_t* text, int32_t stringIndex)
         if (!EnterCustomMap()) ShowFailure(u"カスタムマップ画面のロードに失敗しました。\n");
     } else if (starts(u"state ")) {
         ShowFailure(u"カスタムステート画面は使用できません。\n");
+    } else if (is(u"museum")) {
+        if (!EnterMuseum()) ShowFailure(u"ミュージアム画面のロードに失敗しました。\n");
     } else if (is(u"title")) {
         if (!EnterTitle()) ShowFailure(u"タイトル画面のロードに失敗しました。\n");
     } else if (is(u"op") || is(u"staffroll")) {

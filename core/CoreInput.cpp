@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/GraphicsUtil.h"
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "core/ScreenStateFlags.h"
@@ -38,13 +39,21 @@ void CVKXXCoreBasic::InputKey(char16_t character) { InputKeyToTextEntry(characte
 
 void CVKXXCoreBasic::TouchGesture(int32_t gesture)
 {
-    // Swipes left and right page through a museum replay once the museum
-    // exists; outside a replay a right swipe starts skipping.
+    // Swipes left and right page through a museum replay; outside a replay a
+    // right swipe starts skipping.
+    const bool replay = FlagOn(ScreenStateFlags::kReplay);
+    const int32_t page = museumMode.CurrentPage();
     switch (gesture) {
     case 0: PushButton(u'A'); return;
     case 1: PushButton(u'B'); return;
+    case 4:
+        if (replay && page == 1) PushButton(u'<');
+        else if (replay && page == 2) PushButton(u'Q');
+        return;
     case 5:
-        if (!FlagOn(ScreenStateFlags::kReplay)) PushButton(u'Y');
+        if (!replay) PushButton(u'Y');
+        else if (page == 1) PushButton(u'>');
+        else if (page == 2) PushButton(u'Y');
         return;
     default: return;
     }
@@ -211,9 +220,12 @@ void CVKXXCoreBasic::PushButton(char16_t action)
             FinishMessage();
             return;
         case 6:
-        case 7:
-            // State 7 without a screen closes the map's open choice list once the map exists.
             if (screenOpen) ScreenDecide(true);
+            return;
+        case 7:
+            // Without a screen the map closes its open choice list.
+            if (screenOpen) ScreenDecide(true);
+            else MapDecide(true);
             return;
         case 8: MuseumInput(true); return;
         default: return;
@@ -253,15 +265,25 @@ void CVKXXCoreBasic::PushButton(char16_t action)
             sp.cutIn = sp.cutIn ? 0 : 1;
             layers.EnableNodes(kCutinLayerType, sp.cutIn != 0);
         }
-        // In a museum replay the museum redraws itself here once it exists.
-        if (state != 8) Redraw(compositor.Main(), compositor.Backup());
+        if (state == 8) {
+            ClearAndDrawScreenTile(compositor.Backup());
+            compositor.SaveMainToBackup();
+            museumMode.Redraw(compositor.Main(), false);
+            Draw(nullptr);
+        } else {
+            Redraw(compositor.Main(), compositor.Backup());
+        }
         return;
     }
 
     case u'Z':
         if (IsFading() || screenOpen) return;
-        // In a museum replay the museum ends the replay here once it exists.
-        if (state != 8) ConfigAction();
+        if (state != 8) {
+            ConfigAction();
+        } else if (FlagOn(ScreenStateFlags::kReplay)) {
+            museumMode.EndReplay();
+            MuseumInput(false);
+        }
         return;
 
     case u'<':
@@ -276,7 +298,7 @@ void CVKXXCoreBasic::PushButton(char16_t action)
         if (screenOpen) return;
         if (action == u'<') {
             if (state == 1 || state == 3 || state == 7 || state == 9) LogAction();
-            // State 8: the museum's wheel once the museum exists.
+            if (state == 8) museumMode.WheelUp();
             return;
         }
         if (FlagOn(ScreenStateFlags::kSkip) || FlagOn(ScreenStateFlags::kAuto)) return;
@@ -294,6 +316,7 @@ void CVKXXCoreBasic::PushButton(char16_t action)
             if (FlagOn(ScreenStateFlags::kOverlay)) CloseOverlay();
             return;
         case 4: waitDeadline = kWaitAtOnce; return;
+        case 8: museumMode.WheelDown(); return;
         default: return;
         }
     }

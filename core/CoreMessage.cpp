@@ -190,6 +190,7 @@ void CVKXXCoreBasic::Redraw(UDIB& main, UDIB& backup)
         CopyImage(main, backup);
         GetWindowManager().DrawButtons(main, 0, 0, 0);
         if (state == 3) choiceWindow.DrawItems(main);
+        if (state == 9 && customMap) customMap->Draw(main);
     }
     Draw(&main);
 }
@@ -215,6 +216,7 @@ bool CVKXXCoreBasic::RedrawRect(UDIB& main, UDIB& backup, const Rect& area)
         CopyImage(main, backup, &r);
         GetWindowManager().DrawButtons(main, 0, 0, 0);
         if (sp.gameState == 3) choiceWindow.DrawItems(main);
+        if (sp.gameState == 9 && customMap) customMap->Draw(main);
     }
     main.SetClipRect(0, 0, main.Width(), main.Height());
     backup.SetClipRect(0, 0, backup.Width(), backup.Height());

@@ -77,6 +77,7 @@ bool CVKXXCoreBasic::SaveSystemData()
     sp.WriteSystemPart(out);
     WriteSoundSystemParts(out);
     if (!GetWindowManager().SaveHold(out)) return false;
+    if (writePlaylists) writePlaylists(out);
     sp.chart.WriteChartSystemPart(out);
     return WriteSaveFile(sp.SystemDataPath(), out.Data());
 }
@@ -89,7 +90,8 @@ bool CVKXXCoreBasic::LoadSystemData()
     ByteReader in(bytes);
     if (!sp.ReadSystemPart(in)) return false;
     // Parts before a damaged one stay applied, like settings read one by one.
-    return ReadSoundSystemParts(in) && GetWindowManager().LoadHold(in) && sp.chart.ReadChartSystemPart(in);
+    return ReadSoundSystemParts(in) && GetWindowManager().LoadHold(in) && (!readPlaylists || readPlaylists(in)) &&
+           sp.chart.ReadChartSystemPart(in);
 }
 
 // ==== Slot files ====

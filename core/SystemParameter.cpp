@@ -486,6 +486,8 @@ bool CSystemParameter::ReadSlotPart(ByteReader& in)
     std::u16string text;
     uint8_t fresh;
     if (!in.I32(state) || !in.Count(length, 2) || !in.Units(size_t(length), text) || !in.U8(fresh)) return undoCamera();
+    // A state the game never runs in (5 is never set) would leave it stuck.
+    if (state < 0 || state > 9 || state == 5) return undoCamera();
     // The dress state is checked on a copy of the reader, then read for real below.
     ByteReader dress = in;
     float value;

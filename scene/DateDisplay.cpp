@@ -53,10 +53,19 @@ void DateDisplay::Draw(UDIB& target, int32_t x, int32_t y)
     Draw(painter, x, y);
 }
 
-void DateDisplay::Draw(DatePainter& painter, int32_t x, int32_t y)
+void DateDisplay::Draw(DatePainter& painter, int32_t x, int32_t y) { DrawValues(painter, x, y, day, time); }
+
+void DateDisplay::DrawValues(UDIB& target, int32_t x, int32_t y, const int32_t* dayValue, const int32_t* timeValue)
 {
-    if (day && *day >= 0) {
-        const int32_t d = *day;
+    TargetPainter painter(target);
+    DrawValues(painter, x, y, dayValue, timeValue);
+}
+
+void DateDisplay::DrawValues(DatePainter& painter, int32_t x, int32_t y, const int32_t* dayValue,
+                             const int32_t* timeValue)
+{
+    if (dayValue && *dayValue >= 0) {
+        const int32_t d = *dayValue;
         if (specialBorder > 0 && d % specialBorder == 0) {
             Select(specialDay, d / specialBorder);
             painter.Paint(specialDay, x, y);
@@ -86,8 +95,8 @@ void DateDisplay::Draw(DatePainter& painter, int32_t x, int32_t y)
             }
         }
     }
-    if (time && *time > 0) {
-        const int32_t t = *time;
+    if (timeValue && *timeValue > 0) {
+        const int32_t t = *timeValue;
         if ((timeLow != 0 || timeHigh != 0) && (t < timeLow || t > timeHigh)) return;
         Select(timeZone, int32_t(int64_t(t) - timeLow));
         painter.Paint(timeZone, x, y);

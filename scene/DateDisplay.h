@@ -27,6 +27,10 @@ public:
     bool Load(const ConfigSection* section);
     void Draw(UDIB& target, int32_t x, int32_t y);
     void Draw(DatePainter& painter, int32_t x, int32_t y);
+    // The same with given values in place of the variables (a save slot's
+    // stored registers); null draws that part as absent.
+    void DrawValues(UDIB& target, int32_t x, int32_t y, const int32_t* dayValue, const int32_t* timeValue);
+    void DrawValues(DatePainter& painter, int32_t x, int32_t y, const int32_t* dayValue, const int32_t* timeValue);
 
     bool HasDay() const { return day != nullptr; }
     // The day count when bound and not negative.

@@ -136,6 +136,7 @@ const Row kRows[] = {
     {u'B', 6, kNone, -1, ""},
     {u'B', 6, kScreen, -1, "ScreenDecide cancel"},
     {u'B', 7, kScreen, -1, "ScreenDecide cancel"},
+    {u'B', 7, kNone, -1, "MapDecide cancel"},
     {u'B', 8, kNone, -1, "MuseumInput cancel"},
     // Skip this message.
     {u'C', 1, kRead, -1, "EndMessageWait skip1"},
@@ -177,7 +178,7 @@ const Row kRows[] = {
     {u'Z', 1, kNone, -1, "ConfigAction"},
     {u'Z', 1, kScreen, -1, ""},
     {u'Z', 1, kFading, -1, ""},
-    {u'Z', 8, kReplay, -1, ""},
+    {u'Z', 8, kReplay, -1, "MuseumInput"},
     // Back.
     {u'<', 1, kNone, -1, "LogAction"},
     {u'<', 7, kNone, -1, "LogAction"},

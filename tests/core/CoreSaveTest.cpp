@@ -174,6 +174,24 @@ TEST_F(CoreSaveTest, SizeFieldOutsideTheFileIsDamage)
     }
 }
 
+// A game state the game never runs in is damage, not a moment to resume.
+TEST_F(CoreSaveTest, GameStateThatCannotBeIsDamage)
+{
+    ASSERT_TRUE(core.SaveGame(1));
+    ChangeGame();
+    const std::vector<uint8_t> before = GameState();
+    const size_t state = kSlotHeadSize + kSlotInfoSize;   // no thumbnail, no camera part
+    for (int32_t value : {-1, 5, 10, 0x7FFFFFFF}) {
+        ByteBuilder patched;
+        patched.bytes(SlotBytes(1)).patch32(state, uint32_t(value));
+        dir.Write(u"save/no006", patched.data());
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(core.LoadGame(6)) << value;
+        EXPECT_EQ(boxes.boxes.size(), 1u) << value;
+        EXPECT_EQ(GameState(), before) << value;
+    }
+}
+
 TEST_F(CoreSaveTest, FailedWriteKeepsThePreviousSlot)
 {
     ASSERT_TRUE(core.SaveGame(1));
@@ -310,6 +328,28 @@ TEST_F(CoreSaveTest, SystemDataKeepsSettingsAndReadMarksAcrossRuns)
     EXPECT_FALSE(core.SaveGame(1));   // the system data comes first
     SetSaveFileWriter(nullptr);
     EXPECT_EQ(ReadBytes(dir / u"save/common.dat"), stored);
+}
+
+// The museum's playlists lie between the window holds and the chart flags.
+TEST_F(CoreSaveTest, PlaylistsPartHasItsPlaceInTheSystemData)
+{
+    core.writePlaylists = nullptr;
+    core.readPlaylists = nullptr;
+    ASSERT_TRUE(core.SaveSystemData());
+    std::vector<uint8_t> without = ReadBytes(dir / u"save/common.dat");
+    std::vector<uint8_t> read;
+    core.writePlaylists = [](ByteWriter& out) {
+        for (uint8_t b : {0xA1, 0xA2, 0xA3}) out.U8(b);
+    };
+    core.readPlaylists = [&](ByteReader& in) { return in.Bytes(3, read); };
+    ASSERT_TRUE(core.SaveSystemData());
+    const std::vector<uint8_t> with = ReadBytes(dir / u"save/common.dat");
+    // The chart part of the stage: int32 block count 2, then 2 + 1 flag bytes.
+    const size_t chart = without.size() - 7;
+    without.insert(without.begin() + ptrdiff_t(chart), {0xA1, 0xA2, 0xA3});
+    EXPECT_EQ(with, without);
+    ASSERT_TRUE(core.LoadSystemData());
+    EXPECT_EQ(read, (std::vector<uint8_t>{0xA1, 0xA2, 0xA3}));
 }
 
 TEST_F(CoreSaveTest, QuickSaveAndLoadActionsRestoreTheScene)

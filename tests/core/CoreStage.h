@@ -34,7 +34,9 @@ constexpr std::string_view kStageScript =
     "second:\n msg \"に\"\n"
     "demo:\n goto demo\n";
 
-inline void ResetCoreProcessState()
+// Its own name: CoreFixture.h's ResetCoreProcessState resets more, and two
+// inline functions of one name in one test program are one function.
+inline void ResetStageProcessState()
 {
     ProcessWide<ConfigStore>::Reset();
     ProcessWide<CResourceManager>::Reset();
@@ -54,7 +56,7 @@ protected:
     void SetUp() override
     {
         ResetLogForTest();
-        ResetCoreProcessState();
+        ResetStageProcessState();
         SetGraphicsScreenSize(kWidth, kHeight);
         ASSERT_TRUE(platform::CreateDirectory(dir / u"save"));
         oldSound_ = SetSystemSoundHook([this](std::u16string_view name) { sounds.emplace_back(name); });
@@ -86,7 +88,7 @@ protected:
     void TearDown() override
     {
         SetSystemSoundHook(std::move(oldSound_));
-        ResetCoreProcessState();
+        ResetStageProcessState();
         SetGraphicsScreenSize(800, 600);
         ResetLogForTest();
     }

@@ -201,4 +201,53 @@ TEST_F(CoreUpdate, CursorHidesAfterItsDelayAcrossTheWrap)
     EXPECT_GE(fake->cursorCount, 0);
 }
 
+// The map (state 7) and the custom map (state 9) as the frame, a resize and
+// a redraw drive them.
+struct FrameMap : IMapMode {
+    std::vector<std::string> calls;
+    bool Enter(UDIB&) override { return true; }
+    void Update(UDIB&) override { calls.push_back("Update"); }
+    void Redraw(UDIB&, bool full) override { calls.push_back(full ? "Redraw full" : "Redraw"); }
+    bool Commit() override { return true; }
+    void CloseChoiceList() override {}
+};
+struct FrameCustomMap : ICustomMap {
+    std::vector<std::string> calls;
+    bool Setup(UDIB&) override { return true; }
+    void Hover(UDIB&, UDIB&) override { calls.push_back("Hover"); }
+    void Draw(UDIB&) override { calls.push_back("Draw"); }
+    bool Commit() override { return true; }
+};
+
+TEST_F(CoreUpdate, TheMapAndTheCustomMapAreDrivenInTheirStates)
+{
+    CSystemParameter& sp = GetSystemParameter();
+    FrameMap map;
+    FrameCustomMap custom;
+    core_.mapMode = &map;
+    core_.customMap = &custom;
+    ScreenCompositor& compositor = GetScreenCompositor();
+    ASSERT_TRUE(compositor.AllocateBuffers(64, 48));
+    sp.screenWidth = 64;
+    sp.screenHeight = 48;
+
+    sp.gameState = 7;
+    Frame();
+    Frame();
+    EXPECT_EQ(map.calls, (std::vector<std::string>{"Update", "Update"}));
+    map.calls.clear();
+    core_.Resize(64, 48);
+    EXPECT_EQ(map.calls, std::vector<std::string>{"Redraw full"});
+
+    sp.gameState = 9;
+    Frame();
+    EXPECT_EQ(custom.calls, std::vector<std::string>{"Hover"});
+    custom.calls.clear();
+    core_.CVKXXCoreBasic::Redraw(compositor.Main(), compositor.Backup());
+    EXPECT_EQ(custom.calls, std::vector<std::string>{"Draw"});
+    custom.calls.clear();
+    core_.CVKXXCoreBasic::RedrawRect(compositor.Main(), compositor.Backup(), Rect{0, 0, 8, 8});
+    EXPECT_EQ(custom.calls, std::vector<std::string>{"Draw"});
+}
+
 } // namespace

@@ -10,26 +10,16 @@
 #include <vector>
 
 #include "base/ByteStream.h"
-#include "base/GraphicsUtil.h"
-#include "base/ValueTree.h"
 #include "core/CoreBasic.h"
 #include "core/SaveSlot.h"
 #include "core/SystemParameter.h"
-#include "scene/ObjectManager.h"
-#include "scene/ScreenCompositor.h"
+#include "tests/fuzz/SaveFileWorld.h"
 #include "tools/lib/SaveFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CVKXXCoreBasic* core = [] {
-        SetGraphicsScreenSize(16, 16);
-        CSystemParameter& sp = GetSystemParameter();
-        sp.screenWidth = sp.screenHeight = 16;
-        ValueDocument doc;
-        doc.LoadText("{ page: [ { block: [ { id: 1 } { id: 2 } ] line: [ { source: 1 destination: 2 } ] } ] }");
-        sp.chart.LoadChartTree(doc.Root());
-        GetScreenCompositor().AllocateBuffers(16, 16);
-        GetObjectManager().CreateLayer(kLayerBase, u"white", 0, 0, 0);
+        SetUpSaveFileWorld();
         return new CVKXXCoreBasic;
     }();
     const std::vector<uint8_t> bytes(data, data + size);

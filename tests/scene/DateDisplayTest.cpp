@@ -120,3 +120,21 @@ TEST_F(DateDisplayTest, WithoutTheVariablesNothingIsDrawn)
     EXPECT_EQ(Px(target, 13, 24), 0xFF444444u);
     EXPECT_EQ(Px(target, 12, 24), 0xFF000000u);
 }
+
+// Given values (a save slot's stored registers) stand in for the variables,
+// even where the variables do not resolve; null draws that part as absent.
+TEST_F(DateDisplayTest, GivenValuesInPlaceOfTheVariables)
+{
+    Config("[d]\ndate = @nosuch\nday no = digit, 10, 1, 2\nday no offset = 10\nday unit = unit, 1, 3, 4\n"
+           "time zone = zone, 4, 7, 8\n");
+    DateDisplay d;
+    d.Load(FindConfigSection(u"d"));
+    GetSystemParameter().script.GlobalVars()[0] = 5;
+    const int32_t day = 12, time = 1, negative = -1;
+    Recorder r(d);
+    d.DrawValues(r, 0, 0, &day, &time);
+    EXPECT_EQ(r.calls, (Calls{"unit 0 3,4", "digit 2 1,2", "digit 1 11,2", "time 1 7,8"}));
+    r.calls.clear();
+    d.DrawValues(r, 0, 0, &negative, nullptr);
+    EXPECT_TRUE(r.calls.empty());
+}

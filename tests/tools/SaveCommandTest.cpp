@@ -39,6 +39,22 @@ TEST_F(SaveCommandTest, ShowsASlotPartByPartAndFindsTheFirstBadByte)
     }
 }
 
+// Cut-ins carry the animated part's record after the object's, as parts do.
+TEST_F(SaveCommandTest, ShowsEveryKindOfLayer)
+{
+    CVKXXObjectManagerBasic& layers = GetObjectManager();
+    ASSERT_TRUE(layers.CreateLayer(kLayerParts, u"white", 1, 2, 0));
+    ASSERT_TRUE(layers.CreateLayer(kLayerCutin, u"*8000FF00", 5, 6, 0));
+    ASSERT_TRUE(layers.AddFilterNode(1, 0, 0, 0));
+    ASSERT_TRUE(layers.CreateLayer(kLayerButton, u"white", 2, 2, 0));
+    ASSERT_TRUE(layers.CreateLayer(kLayerBottom, u"black", 40, layers.CountLayers() + 2, 0));
+    ASSERT_TRUE(core.SaveGame(1));
+    std::string listing, error;
+    size_t bad = 0;
+    EXPECT_TRUE(ShowSlotFile(SlotBytes(1), StageLayout(), listing, error, bad)) << error << "\n" << listing;
+    EXPECT_NE(listing.find("name = \"*8000FF00\""), std::string::npos) << listing;
+}
+
 TEST_F(SaveCommandTest, ShowsTheSystemData)
 {
     ASSERT_TRUE(core.SaveSystemData());

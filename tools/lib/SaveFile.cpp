@@ -230,7 +230,7 @@ bool ShowSlotFile(const std::vector<uint8_t>& bytes, const SaveLayout& layout, s
         w.Units("  name");
         if (type >= 224 && type <= 254) continue;   // filters have no object
         w.Skip("  object", 80);
-        if (type == 2) {
+        if (type == 2 || type == 11) {   // parts, and cut-ins (parts too)
             w.Units("  part");
             w.U8("  playing");
             w.Skip("  part state", 24);

@@ -16,10 +16,13 @@
 #include "base/ImageFormat.h"
 #include "base/ValueTree.h"
 #include "core/Chart.h"
+#include "core/CoreBasic.h"
 #include "core/DataBase.h"
+#include "core/SaveSlot.h"
 #include "core/SystemParameter.h"
 #include "platform/Text.h"
 #include "scene/ObjectManager.h"
+#include "tests/fuzz/SaveFileWorld.h"
 #include "tests/media/OggFixture.h"
 #include "tests/support/ScriptImage.h"
 #include "tools/lib/ArchiveFile.h"
@@ -311,6 +314,46 @@ void SceneRecords(Corpus& c)
     c.Add("SceneRecordsFuzz", none.Data());
 }
 
+// A slot file, its body alone and the system data, saved by the core from
+// the fuzz target's game (16 x 16, the two-block chart) with a scene of every
+// kind of layer; the save writer keeps the files in memory.
+bool SaveFiles(Corpus& c)
+{
+    SetUpSaveFileWorld();
+    CSystemParameter& sp = GetSystemParameter();
+    sp.chart.SetChartPosition(0, sp.chart.pages[0].blocks[1].id);
+    CVKXXObjectManagerBasic& layers = GetObjectManager();
+    layers.CreateLayer(kLayerParts, u"black", 1, 2, 0);
+    layers.CreateLayer(kLayerCutin, u"*8000FF00", 3, 3, 0);
+    layers.AddFilterNode(1, 0, 0, 0);
+    layers.CreateLayer(kLayerFixed, u"*FF0000FF", 4, 5, 0);
+
+    std::map<std::u16string, Bytes> files;
+    SetSaveFileWriter([&](std::u16string_view path, const Bytes& bytes) {
+        files[std::u16string(path)] = bytes;
+        return true;
+    });
+    CVKXXCoreBasic core;
+    core.soundList = {1, 2};
+    core.backgroundVoices = {{2, 3}};
+    core.voicePans = {{2, -1.0f}};
+    core.bgmIndex = 4;
+    bool saved = core.SaveGame(1);
+    core.thumbnailPixels.assign(16, 0x7F);
+    core.backlogOffset = 2;
+    saved = core.SaveGame(2) && saved;
+    SetSaveFileWriter(nullptr);
+    if (!saved || files.size() != 3) {
+        std::fprintf(stderr, "make-fuzz-corpus: the core did not save its slots\n");
+        return false;
+    }
+    for (const auto& [path, bytes] : files) c.Add("SaveFileFuzz", bytes);
+    ByteWriter body;
+    core.WriteSlotBody(body);
+    c.Add("SaveFileFuzz", body.Data());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -324,6 +367,8 @@ int main(int argc, char** argv)
     Texts(corpus);
     Sounds(corpus);
     SceneRecords(corpus);
-    if (!Archives(corpus) || !Scripts(corpus) || !MapInfo(corpus) || !SaveParts(corpus) || corpus.Failed()) return 1;
+    if (!Archives(corpus) || !Scripts(corpus) || !MapInfo(corpus) || !SaveParts(corpus) || !SaveFiles(corpus) ||
+        corpus.Failed())
+        return 1;
     return 0;
 }

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/ByteStream.h"
+#include "core/Gallery.h"
+#include "core/ScreenStateFlags.h"
+#include "core/SystemParameter.h"
+#include "modes/CGView.h"
+#include "modes/MuseumMode.h"
+#include "modes/Playlist.h"
+#include "scene/ObjectManager.h"
+#include "support/ByteBuilder.h"
+#include "support/ScreenHarness.h"
+
+namespace {
+
+// Tabs 0 to 3 across the top row, "return to title" bottom right; the
+// music page's tracks, icons and slider below; thumbnail slots 0 and 1.
+std::string MuseumConfig()
+{
+    return "[museum phase]\n"
+           "mode state = @museum\n"
+           "base = m_base\n"
+           "mode0 = m_tab, 4\nmode0 state = 1\n"
+           "mode1 = m_tab, 4\nmode1 state = 2\n"
+           "mode2 = m_tab, 4\nmode2 state = 4\n"
+           "mode3 = m_tab, 4\nmode3 state = 8\n"
+           "return to title = m_tab, 4\n"
+           "[museum phase - bgm]\n"
+           "hit table = m_hit\n"
+           "track01 = m_tab, 4\ntrack01 name = bgm01\n"
+           "track02 = m_tab, 4\ntrack02 name = bgm02\n"
+           "track03 = m_tab, 4\ntrack03 name = bgm03\n"
+           "volume = m_bar, 1, 10, 30\n"
+           "[museum phase - cg]\n"
+           "hit table = m_hit\n"
+           "thumb0 pos = 0, 10\nthumb1 pos = 20, 10\n"
+           "thumbnail name = cgthumb%d_%d\n"
+           "[museum phase - scene]\n"
+           "hit table = m_hit\n"
+           "thumb0 pos = 0, 10\nthumb1 pos = 20, 10\n"
+           "thumbnail name = scthumb%d_%d\n";
+}
+
+struct MuseumTest : ::testing::Test {
+    ScreenHarness h;
+
+    void SetUp() override
+    {
+        h.LoadScript(".global @museum\nboot:\n yield\nscene_a:\n yield\nscene_b1:\n yield\n");
+        h.Config(MuseumConfig());
+        h.WriteSolid(u"m_base", 64, 48, 0xFF000080);
+        h.WriteCells(u"m_tab", 8, 4, {0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040});
+        h.WriteSolid(u"m_bar", 21, 4, 0xFFFFFFFF);
+        HitTableBuilder table(64, 48, 255);
+        table.Fill(0, 0, 8, 8, 107).Fill(8, 0, 8, 8, 108).Fill(16, 0, 8, 8, 109).Fill(24, 0, 8, 8, 110);
+        table.Fill(56, 40, 8, 8, 125).Fill(0, 10, 10, 10, 0).Fill(20, 10, 10, 10, 1);
+        table.Fill(10, 30, 21, 4, 70);
+        h.WriteHitTable(u"m_hit", table);
+        h.main.CreateFilled(64, 48, 0xFF000000);
+        CSystemParameter& sp = GetSystemParameter();
+        sp.screenWidth = 64;
+        sp.screenHeight = 48;
+        sp.thumbnailRatio = 0.25f;
+        sp.thumbnailWidth = 16;
+        sp.thumbnailHeight = 12;
+        // Scene list: group 0 item 0 one route, item 1 two routes.
+        sp.thumbnails.LoadText("0 0 scene_a\n0 1 scene_b1\n0 1 scene_b2\n");
+    }
+    void SelectAt(CMuseumMode& museum, int32_t x, int32_t y)
+    {
+        h.PointAt(x, y);
+        museum.Update(h.main);
+    }
+};
+
+} // namespace
+
+TEST_F(MuseumTest, TabsAreEnabledOnlyByTheirMask)
+{
+    struct Case {
+        int32_t state;
+        std::vector<bool> enabled;
+    };
+    for (const Case& c : {Case{0, {false, false, false, false}}, Case{5, {true, false, true, false}},
+                          Case{-1, {true, true, true, true}}}) {
+        CMuseumMode museum;
+        h.Variable(u"@museum") = c.state;
+        ASSERT_TRUE(museum.Enter(h.main));
+        for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(museum.TabEnabled(p), c.enabled[size_t(p)]) << c.state << " " << p;
+        // A disabled tab's code selects nothing and its decision changes nothing.
+        SelectAt(museum, 9, 1);
+        if (!c.enabled[1]) {
+            EXPECT_EQ(museum.Selection(), -1);
+        } else {
+            EXPECT_EQ(museum.Selection(), 108);
+            EXPECT_FALSE(museum.Act());
+            EXPECT_EQ(museum.CurrentPage(), 1);
+        }
+    }
+}
+
+TEST_F(MuseumTest, ReturnToTitleAsksTheCoreToLeave)
+{
+    CMuseumMode museum;
+    ASSERT_TRUE(museum.Enter(h.main));
+    SelectAt(museum, 60, 44);
+    EXPECT_EQ(museum.Selection(), 125);
+    EXPECT_TRUE(museum.Act());
+}
+
+TEST_F(MuseumTest, TracksWrapBothWaysAndTheSliderStopsAtItsEnds)
+{
+    CMuseumMode museum;
+    ASSERT_TRUE(museum.Enter(h.main));
+    ASSERT_EQ(museum.TrackCount(), 3);
+    struct Step {
+        int32_t code, track;
+        const char16_t* music;
+    };
+    for (const Step& s : {Step{2, 3, u"bgm03"}, Step{CMuseumMode::kNextTrack, 1, u"bgm01"},
+                          Step{CMuseumMode::kPreviousTrack, 3, u"bgm03"}, Step{CMuseumMode::kPlay, 3, u"bgm03"}}) {
+        museum.Select(s.code);
+        EXPECT_FALSE(museum.Act());
+        EXPECT_EQ(museum.CurrentTrack(), s.track) << s.code;
+        EXPECT_EQ(h.music.back().name, s.music) << s.code;
+        EXPECT_TRUE(h.music.back().loop);
+    }
+    // The bar stands at x 10..30: left of it nothing, past its end 1.
+    struct Drag {
+        int32_t x;
+        float volume;
+    };
+    museum.Select(CMuseumMode::kVolumeMax);
+    museum.Act();
+    for (const Drag& d : {Drag{5, 1.0f}, Drag{20, 0.5f}, Drag{10, 0.0f}, Drag{60, 1.0f}}) {
+        h.PointAt(d.x, 31);
+        museum.Select(CMuseumMode::kVolumeSlider);
+        museum.Act();
+        EXPECT_FLOAT_EQ(museum.Volume(), d.volume) << d.x;
+    }
+}
+
+TEST_F(MuseumTest, AMusicPageWithoutTracksPlaysNothing)
+{
+    h.Config(MuseumConfig().substr(0, MuseumConfig().find("track01")) + "[museum phase - cg]\nhit table = m_hit\n");
+    CMuseumMode museum;
+    ASSERT_TRUE(museum.Enter(h.main));
+    EXPECT_EQ(museum.TrackCount(), 0);
+    for (int32_t code : {int32_t(CMuseumMode::kPlay), int32_t(CMuseumMode::kNextTrack),
+                         int32_t(CMuseumMode::kPreviousTrack), 0}) {
+        museum.Select(code);
+        museum.Act();
+    }
+    EXPECT_TRUE(h.music.empty());
+}
+
+TEST(CGLayerForTest, NamesGiveLayerTypes)
+{
+    struct Case {
+        const char16_t* text;
+        CGLayerSpec spec;
+    };
+    const Case cases[] = {
+        {u"ev01c2", {kLayerCutin, u"ev01c2", 0, 0}},
+        {u"ev01c", {kLayerCutin, u"ev01c", 0, 0}},
+        {u"c01", {kLayerParts, u"c01", 0, 0}},
+        {u"ev01", {kLayerParts, u"ev01", 0, 0}},
+        {u"ev01:C", {kLayerCutin, u"ev01", 0, 0}},
+        {u"ev01:c", {kLayerCutin, u"ev01", 0, 0}},
+        {u"ev01:a", {kLayerParts, u"ev01", 0, 0}},
+        {u"bu_girl,100,20", {kLayerBustup, u"bu_girl", 100, 20}},
+        {u"bu_girl,100", {kLayerBustup, u"bu_girl", 100, 0}},
+        {u"bu_girl", {kLayerBustup, u"bu_girl", 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CGLayerFor(c.text, u"bu_"), c.spec) << c.spec.name.size();
+    // Without a prefix a bust-up name is an image.
+    EXPECT_EQ(CGLayerFor(u"bu_girl,1,2", u"").type, kLayerParts);
+}
+
+namespace {
+
+std::vector<uint8_t> PlaylistPart()
+{
+    ByteWriter out;
+    out.I32(2);              // P
+    out.I32(1);              // N of list 0
+    out.I32(0), out.I32(1), out.I32(1);
+    out.I32(0);              // N of list 1
+    return out.Take();
+}
+
+} // namespace
+
+TEST(PlaylistPartTest, RoundTripAndEveryCutFails)
+{
+    const std::vector<uint8_t> bytes = PlaylistPart();
+    std::vector<Playlist> lists;
+    ByteReader whole(bytes);
+    ASSERT_TRUE(ReadPlaylistPart(whole, lists));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0], (Playlist{{0, 1, 1}}));
+    ByteWriter again;
+    WritePlaylistPart(again, lists);
+    EXPECT_EQ(again.Data(), bytes);
+
+    // A part cut at any field fails and keeps the lists.
+    const std::vector<Playlist> kept{{{3, 3, 0}}};
+    for (size_t cut = 0; cut < bytes.size(); cut += 4) {
+        std::vector<Playlist> target = kept;
+        ByteReader in(bytes.data(), cut);
+        EXPECT_FALSE(ReadPlaylistPart(in, target)) << cut;
+        EXPECT_EQ(target, kept) << cut;
+    }
+    // Negative and oversized counts are refused.
+    for (const std::vector<int32_t>& fields : {std::vector<int32_t>{-1}, {1, -3}, {1, 1000, 0, 0, 0}, {400}}) {
+        ByteWriter bad;
+        for (int32_t v : fields) bad.I32(v);
+        std::vector<Playlist> target = kept;
+        ByteReader in(bad.Data());
+        EXPECT_FALSE(ReadPlaylistPart(in, target));
+        EXPECT_EQ(target, kept);
+    }
+}
+
+TEST_F(MuseumTest, ZeroPlaylistsKeepTheListsMadeSinceTheStart)
+{
+    CMuseumMode museum;
+    museum.Playlists().Add(0, 1, 1, UDIB());
+    ByteWriter zero;
+    zero.I32(0);
+    ByteReader in(zero.Data());
+    ASSERT_TRUE(museum.LoadPlaylists(in));
+    ASSERT_EQ(museum.Playlists().Lists()[0].size(), 1u);
+    ByteWriter out;
+    ASSERT_TRUE(museum.SavePlaylists(out));
+    ByteReader back(out.Data());
+    CMuseumMode other;
+    ASSERT_TRUE(other.LoadPlaylists(back));
+    EXPECT_EQ(other.Playlists().Lists(), museum.Playlists().Lists());
+}
+
+TEST_F(MuseumTest, ScenesReplayFromTheQueueAndSkipLabelsTheScriptLacks)
+{
+    CSystemParameter& sp = GetSystemParameter();
+    sp.thumbnails.LoadText("0 0 scene_a\n0 1 scene_b1\n0 1 scene_b2\n0 2 missing\n");
+    sp.thumbnails.MarkAllSeen();
+    h.Variable(u"@museum") = -1;
+    CMuseumMode museum;
+    ASSERT_TRUE(museum.Enter(h.main));
+    museum.Select(109);   // the scene page's tab
+    museum.Act();
+    ASSERT_EQ(museum.CurrentPage(), 2);
+    museum.FinishThumbnails();
+
+    // Only a label the script lacks: nothing is reset, the museum stays.
+    sp.gameState = 8;
+    museum.ReplayQueue() = {3};
+    EXPECT_FALSE(museum.StartSceneReplay());
+    EXPECT_EQ(sp.gameState, 8);
+    EXPECT_EQ(GetScreenStateFlags().word0 & ScreenStateFlags::kReplay, 0u);
+
+    // The missing one is dropped and the next one plays.
+    museum.ReplayQueue() = {3, 9, 1, 0};
+    ASSERT_TRUE(museum.StartSceneReplay());
+    EXPECT_EQ(sp.gameState, 0);
+    EXPECT_NE(GetScreenStateFlags().word0 & ScreenStateFlags::kReplay, 0u);
+    EXPECT_EQ(museum.ReplayQueue(), std::list<int32_t>{0});
+    museum.ReturnFromReplay(h.main);
+    EXPECT_EQ(GetScreenStateFlags().word0 & ScreenStateFlags::kReplay, 0u);
+    EXPECT_EQ(museum.CurrentPage(), 2);
+}
