@@ -189,17 +189,21 @@ LocalTime ReplayClock::Now()
     return calendar_.Now();
 }
 
-ReplayRunner::ReplayRunner(std::vector<ReplayEvent> events, uint32_t seed) : events_(std::move(events)), seed_(seed)
+ReplayClock& ReplayClockForProcess()
 {
+    static ReplayClock* clock = new ReplayClock;   // never destroyed: threads read it until exit
+    return *clock;
+}
+
+ReplayRunner::ReplayRunner(std::vector<ReplayEvent> events, uint32_t seed)
+    : events_(std::move(events)), seed_(seed), clock_(ReplayClockForProcess())
+{
+    clock_.SetMicros(0);
     SetClock(&clock_);
     SetDeterministicMoviePacing(true);
 }
 
-ReplayRunner::~ReplayRunner()
-{
-    SetDeterministicMoviePacing(false);
-    SetClock(nullptr);
-}
+ReplayRunner::~ReplayRunner() { SetDeterministicMoviePacing(false); }
 
 bool ReplayRunner::PostFrameInput()
 {

@@ -113,10 +113,15 @@ private:
     int64_t frame_ = 0;
     int64_t postedFrame_ = -1;
     uint32_t seed_;
-    ReplayClock clock_;
+    ReplayClock& clock_;   // the process's replay clock (ReplayClockForProcess)
     int32_t pointerX_ = 0, pointerY_ = 0;   // last client position
     std::vector<std::string> problems_;
 };
+
+// The clock a replay puts in place. It stays in place, and alive, until the
+// process ends: the audio device's thread reads the clock until the device
+// goes at exit, after the runner.
+ReplayClock& ReplayClockForProcess();
 
 // The runner of this run, null unless the program was started with --replay.
 ReplayRunner* ActiveReplay();
