@@ -19,5 +19,5 @@ cmake --build build-asan -j "$jobs"
 # their suite names are listed here.
 threaded='^(Thumbnail[A-Za-z]*|AudioTrack[A-Za-z]*|StaticTrackTest|BgmPlayer[A-Za-z]*|SoundEffect[A-Za-z]*|VoiceManagerTest|SoundMixerTest|Movie|MovieLayer|TextureRenderer|StatusChartThumbnailTest|MuseumTest|ReplayRun)\.'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DVKXX_WERROR=ON -DVKXX_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target tests_scene tests_media tests_platform tests_e2e tests_screens tests_modes
+cmake --build build-tsan -j "$jobs" --target tests_scene tests_media tests_platform tests_screens tests_modes tests_e2e
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 300 -R "$threaded")

@@ -436,7 +436,7 @@ void CVKXXCoreBasic::UpdateWindowInput()
 {
     ScreenCompositor& compositor = GetScreenCompositor();
     UWindowManager& wm = GetWindowManager();
-    // [demo] The frame's small changes first: the message text typing out
+    // The frame's small changes first: the message text typing out
     // and the click-wait prompt (without them a message only appeared whole
     // after a click).
     wm.DrawIncremental(compositor.Main(), compositor.Backup());
@@ -531,8 +531,11 @@ void CVKXXCoreBasic::UpdateByState()
     case 1:
     case 3:
     case 9: {
+        // A screen opened over a message wait or a choice is presented as
+        // it redraws, as in the other states.
         if (screen) {
             screen->Update(main);
+            if (sp.redrawAll) Draw(nullptr);
             break;
         }
         if (pendingUpdateWarning) {

@@ -8,7 +8,7 @@
 #include "base/MainWindow.h"
 #include "base/Singleton.h"
 #include "core/IVKXXCore.h"
-#include "core/Replay.h"   // [replay]
+#include "core/Replay.h"
 #include "core/SystemParameter.h"
 #include "core/WindowProcedure.h"
 #include "platform/Clock.h"
@@ -276,7 +276,7 @@ int RunMainLoop()
             frames = 0;
             lastReport = GetMilliseconds();
         }
-        // [replay] A replay posts the frame's input first (dispatched before
+        // A replay posts the frame's input first (dispatched before
         // the update) and steps its clock by one frame in place of the sleep.
         ReplayRunner* replay = ActiveReplay();
         if (replay && replay->PostFrameInput()) continue;
@@ -289,7 +289,7 @@ int RunMainLoop()
 
 int VkxxMain(int argc, char** argv)
 {
-    // [replay] --replay FILE [--seed N]: a deterministic run; a bad argument
+    // --replay FILE [--seed N]: a deterministic run; a bad argument
     // or a malformed replay line ends the program with status 2.
     ReplayOptions replay;
     std::string replayError;
@@ -312,6 +312,6 @@ int VkxxMain(int argc, char** argv)
     // Leave the display as it was found and let a next instance in.
     DestroyMainWindow();
     GetInstanceLock().Release();
-    StopReplay();   // [replay]
+    StopReplay();
     return code;
 }

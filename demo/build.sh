@@ -22,6 +22,10 @@ trap 'rm -rf "$work"' EXIT
 # Configuration fragments in file-name order.
 "$tool" cfg-join "$work/vkxx.cfg" "$src"/config/*.cfg
 "$tool" asm "$src/script/demo.txt" "$work/vkxx.dat"
+# The extra modes' files: the map information, the CG gallery, the scene list.
+"$tool" mapinfo build "$src/extra/map.txt" "$work/map.dat"
+"$tool" cgdat build "$src/extra/cg.txt" "$work/cg.dat"
+cp "$src/extra/scene.dat" "$work/scene.dat"
 
 # Resources, one archive per category, in each archive version.
 "$tool" demo-art "$work/graphics" > /dev/null
@@ -36,7 +40,7 @@ cp "$src"/anm/*.txt "$src"/data/*.txt "$work/anm/"
 "$tool" pack --version 1 "$work/movie.vka" "$work/movie"
 "$tool" pack --version 3 "$work/anm.vka" "$work/anm"
 
-for f in vkxx.ini vkxx.cfg vkxx.dat graphics.vka bgm.vka se.vka voice.vka movie.vka anm.vka; do
+for f in vkxx.ini vkxx.cfg vkxx.dat map.dat cg.dat scene.dat graphics.vka bgm.vka se.vka voice.vka movie.vka anm.vka; do
   mv -f "$work/$f" "$out/$f"
 done
 echo "demo game built in $out"

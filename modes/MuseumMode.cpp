@@ -477,7 +477,7 @@ void CMuseumMode::ActOnMusic(int32_t code)
     case kVolumeMin: SetVolume(0.0f); break;
     case kVolumeSlider: SetVolumeFromCursor(); break;
     default:
-        if (code >= 0 && code < TrackCount()) PlayTrack(code + 1);
+        if (code >= 0) PlayTrack(code + 1);
         break;
     }
 }
@@ -715,12 +715,15 @@ void CMuseumMode::RebuildPlaylistThumbnails()
             if (std::any_of(playlistEntries_.begin(), playlistEntries_.end(),
                             [&](const ThumbnailEntry& e) { return e.key == key; }))
                 continue;
+            // A scene not seen gets no picture: an entry left unqueued would
+            // keep the job from ever finishing, and the wait below with it.
+            if (list.AnySeen(item.group, item.index) <= 0) continue;
             ThumbnailEntry& entry = playlistEntries_.emplace_back();
             entry.name = FormatText(format, item.group, item.index);
             entry.geometry = &geometry_;
             entry.key = key;
             AddThumbnailLayersFromList(entry, item.group, item.index);
-            if (list.AnySeen(item.group, item.index) > 0) entry.state.store(kThumbnailQueued);
+            entry.state.store(kThumbnailQueued);
         }
     if (playlistEntries_.empty()) return;
     playlistJobs_.SetJobs(&playlistEntries_);
@@ -737,11 +740,17 @@ void CMuseumMode::RebuildPlaylistThumbnails()
 
 void CMuseumMode::FinishThumbnails()
 {
-    uint8_t done = 0;
-    while (!done) {
+    // Locked or unseen items are never queued, so the job is not "done"
+    // while the page has one: wait only for the queued ones.
+    auto pending = [this] {
+        return std::any_of(entries_.begin(), entries_.end(), [](const ThumbnailEntry& e) {
+            const int32_t state = e.state.load();
+            return state == kThumbnailQueued || state == kThumbnailRunning || state == kThumbnailFailed;
+        });
+    };
+    while (pending()) {
         PollThumbnails(nullptr);
-        QueueThumbnailJob(jobs_, nullptr, nullptr, done);
-        if (!done) WaitThumbnailJobs(jobs_);
+        if (pending()) WaitThumbnailJobs(jobs_);
     }
     for (int32_t j = 0; j < int32_t(thumbPos_.size()); ++j) DrawThumbnail(image_, j, false);
 }

@@ -112,7 +112,8 @@ public:
     int32_t Hover() const { return hover_; }
 
 private:
-    static int32_t Key(int32_t group, int32_t index) { return group * 100 + index; }
+    // Wide enough for any stored group and index.
+    static int64_t Key(int32_t group, int32_t index) { return int64_t(group) * 100 + index; }
     Playlist& Current() { return lists_[size_t(current_)]; }
 
     bool enabled_ = false;
@@ -127,7 +128,7 @@ private:
     int32_t thumbXCount_ = 1;
     std::vector<UDIB> pageButtons_;
     std::vector<Playlist> lists_ = std::vector<Playlist>(1);
-    std::map<int32_t, UDIB> thumbnails_;
+    std::map<int64_t, UDIB> thumbnails_;
 };
 
 class SceneRouteSelect {

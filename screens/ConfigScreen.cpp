@@ -258,11 +258,13 @@ void UConfig::DecideCode(int32_t code)
         if (sp.optionAutoSelect.size() > 1) sp.optionAutoSelect[1] = uint8_t(code - kAutoSelectFirst);
         return;
     }
+    // A character's codes act only when its record was made.
     if (code >= kCharacterFirst && code < kCharacterFirst + kCharacterCodes) {
-        GetVoiceManager().ToggleVoice(code - kCharacterFirst);
+        if (size_t(code - kCharacterFirst) < characters_.size()) GetVoiceManager().ToggleVoice(code - kCharacterFirst);
         return;
     }
     if (code >= kCharacterDetailFirst && code < kCharacterDetailFirst + kCharacterCodes) {
+        if (size_t(code - kCharacterDetailFirst) >= characters_.size()) return;
         sp.aspectFitEnabled = 0;
         soundPanel_.Open(code - kCharacterDetailFirst, GetBackdrop());
         return;

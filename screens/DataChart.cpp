@@ -255,7 +255,10 @@ void DataChart::Update(int32_t& code, Point pointer)
         }
     }
     uint8_t done = 0;
-    if (QueueThumbnailJob(jobs_, nullptr, nullptr, done) && (code == -1 || code == 0)) code = RedrawCode();
+    if (QueueThumbnailJob(jobs_, nullptr, nullptr, done)) {
+        if (code == -1 || code == 0) code = RedrawCode();
+        else redraw_ = true;
+    }
     lastCode_ = code;
 }
 

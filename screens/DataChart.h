@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/DIB.h"
@@ -50,6 +51,9 @@ public:
     bool Decide(int32_t& code) override;
     void Wheel(float step) override;
     bool IsCapturing() const override { return pending_ != 0; }
+    // A thumbnail that arrives under a pointer resting on a block or a
+    // button keeps that code and asks for the redraw this way.
+    bool TakeRedraw() override { return std::exchange(redraw_, false); }
 
     // Shows chart page p centred on its first block (p < 0: the current
     // position's page and block); nothing when p is not a chart page.
@@ -101,4 +105,5 @@ private:
     ThumbnailJobSet jobs_;
     GlyphTextLayout sceneName_;
     int32_t lastCode_ = -1;
+    bool redraw_ = false;
 };

@@ -322,11 +322,13 @@ bool UDress::Update(UDIB& target)
     if (GetHitCode() == kHitRedraw) ComposeCanvas();
     else if (dirty && canvas && layers_) RecomposeScreenCanvas(*canvas, menu ? base_ : base2_, sp.DirtyRect());
     else if (dirty) ComposeCanvas();
-    if (IsUnchanged(code) && !dirty) return true;
+    const bool sameCode = IsUnchanged(code);
+    if (sameCode && !dirty) return true;
     BeginRedraw(target);
     if (menu) DrawMenu(target, code);
     else DrawDressPage(target, code);
-    EndRedraw(target, code, CheckSound::UnlessForced);
+    // A scene that moves under a pointer that stays is no new element.
+    EndRedraw(target, code, sameCode ? CheckSound::Never : CheckSound::UnlessForced);
     return true;
 }
 

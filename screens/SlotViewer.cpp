@@ -141,8 +141,10 @@ void USlotViewer::DrawSlotInfo(const SlotRecord& record, UDIB& target, const UDI
 {
     Load();
     const CSystemParameter& sp = GetSystemParameter();
-    Point thumbPos;
-    if (canvas && ReadPoint(section_, u"thumbnail", thumbPos)) {
+    if (canvas) {
+        // A layout without the point puts the copy at the top-left corner.
+        Point thumbPos;
+        ReadPoint(section_, u"thumbnail", thumbPos);
         const DIBRect source{record.x + thumbOffset.x, record.y + thumbOffset.y, sp.thumbnailWidth,
                              sp.thumbnailHeight};
         if (source.width > 0 && source.height > 0) target.Draw(kBlendCopy, thumbPos.x, thumbPos.y, *canvas, &source);

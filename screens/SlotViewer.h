@@ -26,8 +26,9 @@ struct SlotRecord {
     int32_t y = 0;
     SaveSlotInfo summary;   // the defaults show an empty slot
 
-    // An empty slot's date begins with '-'.
-    bool IsEmpty() const { return summary.date.empty() || summary.date[0] == u'-'; }
+    // An empty slot's date begins with '-'; a saved one whose clock could
+    // not be read has an empty date and is still used.
+    bool IsEmpty() const { return !summary.date.empty() && summary.date[0] == u'-'; }
 };
 
 class USlotViewer {

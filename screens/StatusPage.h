@@ -37,6 +37,9 @@ public:
     // True while the page holds the pointer for itself: the screen's mode
     // buttons are then not tested.
     virtual bool IsCapturing() const = 0;
+    // True once after an Update that changed the page's picture while the
+    // code under the pointer stayed (the screen redraws all the same).
+    virtual bool TakeRedraw() { return false; }
 };
 
 // Reading layout values.

@@ -104,7 +104,8 @@ bool UStatus::Update(UDIB& target)
         }
     }
     current_->Update(code, pointer);
-    if (IsUnchanged(code)) return true;
+    const bool forced = current_->TakeRedraw();
+    if (IsUnchanged(code) && !forced) return true;
     BeginRedraw(target);
     target.Draw(kBlendOwn, 0, 0, base_);
     for (const ModeButtonEntry& button : modeButtons_) target.Draw(kBlendOwn, 0, 0, button.image);

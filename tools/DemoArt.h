@@ -91,6 +91,10 @@ bool MakeCells(UDIB& image, int32_t cellWidth, int32_t cellHeight, int32_t cells
 // The hit mask of a picture: opaque where its first cell has alpha.
 DemoLayer HitMaskOf(const UDIB& picture, int32_t cellHeight);
 
+// A four-state system button of the message window (normal, hovered, lit,
+// disabled), `name`, and its hit mask `name_hit`.
+void SystemButtonArt(DemoArtSink& sink, const std::string& name, const std::u16string& label, int32_t width = 66);
+
 } // namespace demo
 
 #define VKXX_DEMO_CAT2(a, b) a##b

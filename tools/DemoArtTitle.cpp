@@ -1,6 +1,7 @@
 // The demo's title screen: the background with the game's name, its four
 // buttons (two cells: normal and under the pointer) and the hit table whose
-// pixel values are the button codes (1 start, 2 load, 4 config, 5 quit).
+// pixel values are the button codes (1 start, 2 load, 4 config, 5 quit,
+// 6 the special button).
 #include <string>
 
 #include "tools/DemoArt.h"
@@ -59,6 +60,17 @@ void Buttons(DemoArtSink& sink)
         sink.Picture(b.name, std::move(l));
         FillCodes(hit, kButtonX, b.y, kButtonW, kButtonH, b.code);
     }
+    // The special button (code 6) opens the museum.
+    DemoLayer special;
+    MakeCells(special.image, 150, 40, 2, [&](Painter& p, int32_t cell, int32_t top) {
+        p.RoundRect(0, float(top), 150, 40, 18, cell ? Argb(240, 255, 240, 220) : Argb(150, 20, 24, 60));
+        p.Text(75, top + 9, u"おまけ", 20, cell ? Rgb(0x6A2E3A) : Rgb(0xFFF4E0), 1);
+    });
+    special.cells = 2;
+    special.x = 630;
+    special.y = 540;
+    sink.Picture("title_special", std::move(special));
+    FillCodes(hit, 630, 540, 150, 40, 6);
     sink.Codes("title_hit", hit);
 }
 

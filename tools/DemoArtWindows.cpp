@@ -31,31 +31,12 @@ void MessageWindow(DemoArtSink& sink)
     sink.Picture("mesg_wait", std::move(wait));
 }
 
-// A four-state system button (normal, hovered, lit, disabled) and its hit mask.
-void SystemButton(DemoArtSink& sink, const std::string& name, const std::u16string& label)
-{
-    constexpr int32_t w = 66, h = 24;
-    DemoLayer b;
-    MakeCells(b.image, w, h, 4, [&](Painter& p, int32_t cell, int32_t top) {
-        const uint32_t fill[4] = {Argb(200, 30, 44, 90), Argb(230, 70, 100, 190), Argb(230, 210, 120, 40),
-                                  Argb(160, 60, 60, 70)};
-        const uint32_t text[4] = {Rgb(0xE8ECFF), Rgb(0xFFFFFF), Rgb(0xFFFFFF), Argb(160, 180, 180, 180)};
-        p.RoundRect(0, float(top), w, h, 8, Argb(220, 150, 170, 230));
-        p.RoundRect(1, float(top) + 1, w - 2, h - 2, 7, fill[cell]);
-        p.Text(w / 2, top + 5, label, 13, text[cell], 1);
-    });
-    b.cells = 4;
-    DemoLayer hit = HitMaskOf(b.image, h);
-    sink.Picture(name, std::move(b));
-    sink.Picture(name + "_hit", std::move(hit));
-}
-
 void Buttons(DemoArtSink& sink)
 {
-    SystemButton(sink, "sb_skip", u"スキップ");
-    SystemButton(sink, "sb_auto", u"オート");
-    SystemButton(sink, "sb_qsave", u"Ｑセーブ");
-    SystemButton(sink, "sb_qload", u"Ｑロード");
+    SystemButtonArt(sink, "sb_skip", u"スキップ");
+    SystemButtonArt(sink, "sb_auto", u"オート");
+    SystemButtonArt(sink, "sb_qsave", u"Ｑセーブ");
+    SystemButtonArt(sink, "sb_qload", u"Ｑロード");
 }
 
 // The choice item: two cells, not chosen before and chosen before.
@@ -73,8 +54,8 @@ void ChoiceItem(DemoArtSink& sink)
     sink.Picture("sel_item_hit", std::move(hit));
 }
 
-// The game menu and the information window stay hidden in the demo; their
-// bases only have to exist.
+// The game menu shows only its buttons and the information window stays
+// hidden in the demo; their bases only have to exist.
 void HiddenWindows(DemoArtSink& sink)
 {
     for (const char* name : {"game_base", "info_base"}) {
@@ -95,3 +76,21 @@ void Windows(DemoArtSink& sink)
 } // namespace
 
 VKXX_DEMO_ART("windows", Windows);
+
+void demo::SystemButtonArt(DemoArtSink& sink, const std::string& name, const std::u16string& label, int32_t w)
+{
+    constexpr int32_t h = 24;
+    DemoLayer b;
+    MakeCells(b.image, w, h, 4, [&](Painter& p, int32_t cell, int32_t top) {
+        const uint32_t fill[4] = {Argb(200, 30, 44, 90), Argb(230, 70, 100, 190), Argb(230, 210, 120, 40),
+                                  Argb(160, 60, 60, 70)};
+        const uint32_t text[4] = {Rgb(0xE8ECFF), Rgb(0xFFFFFF), Rgb(0xFFFFFF), Argb(160, 180, 180, 180)};
+        p.RoundRect(0, float(top), w, h, 8, Argb(220, 150, 170, 230));
+        p.RoundRect(1, float(top) + 1, w - 2, h - 2, 7, fill[cell]);
+        p.Text(w / 2, top + 5, label, 13, text[cell], 1);
+    });
+    b.cells = 4;
+    DemoLayer hit = HitMaskOf(b.image, h);
+    sink.Picture(name, std::move(b));
+    sink.Picture(name + "_hit", std::move(hit));
+}

@@ -21,13 +21,13 @@ bool BuildPlaylists(std::string_view text, std::vector<uint8_t>& out, std::strin
         std::istringstream fields(line);
         std::string first;
         if (!(fields >> first)) continue;
-        if (first == "list") {
+        std::string rest;
+        if (first == "list" && !(fields >> rest)) {
             lists.emplace_back();
             continue;
         }
         PlaylistEntry entry;
         std::istringstream all(line);
-        std::string rest;
         if (lists.empty() || !(all >> entry.group >> entry.index >> entry.route) || (all >> rest)) {
             error = "line " + std::to_string(number) + ": expected \"list\" or \"group index route\" after a \"list\"";
             return false;

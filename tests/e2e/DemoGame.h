@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/DIB.h"
 #include "support/TestSupport.h"
 
 // Copies the built demo game into the folder (the tests write saves there).
@@ -22,4 +23,15 @@ inline std::string ReadDemoSource(const std::string& relative)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A pixel of a capture as red, green and blue (black outside a missing image).
+struct Colour {
+    int r, g, b;
+};
+inline Colour At(const UDIB& image, int32_t x, int32_t y)
+{
+    if (!image.HasPixels()) return {0, 0, 0};
+    const uint32_t p = *image.PixelAt(x, y);
+    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
 }

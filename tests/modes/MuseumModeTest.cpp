@@ -121,7 +121,9 @@ TEST_F(MuseumTest, TracksWrapBothWaysAndTheSliderStopsAtItsEnds)
         const char16_t* music;
     };
     for (const Step& s : {Step{2, 3, u"bgm03"}, Step{CMuseumMode::kNextTrack, 1, u"bgm01"},
-                          Step{CMuseumMode::kPreviousTrack, 3, u"bgm03"}, Step{CMuseumMode::kPlay, 3, u"bgm03"}}) {
+                          Step{CMuseumMode::kPreviousTrack, 3, u"bgm03"}, Step{CMuseumMode::kPlay, 3, u"bgm03"},
+                          // Any other code c plays track c + 1, wrapped like the rest.
+                          Step{4, 2, u"bgm02"}, Step{71, 3, u"bgm03"}}) {
         museum.Select(s.code);
         EXPECT_FALSE(museum.Act());
         EXPECT_EQ(museum.CurrentTrack(), s.track) << s.code;
@@ -271,4 +273,56 @@ TEST_F(MuseumTest, ScenesReplayFromTheQueueAndSkipLabelsTheScriptLacks)
     museum.ReturnFromReplay(h.main);
     EXPECT_EQ(GetScreenStateFlags().word0 & ScreenStateFlags::kReplay, 0u);
     EXPECT_EQ(museum.CurrentPage(), 2);
+}
+
+namespace {
+
+std::vector<uint8_t> OneList(const std::vector<PlaylistEntry>& entries)
+{
+    ByteWriter part;
+    part.I32(1);
+    part.I32(int32_t(entries.size()));
+    for (const PlaylistEntry& e : entries) part.I32(e.group), part.I32(e.index), part.I32(e.route);
+    return part.Take();
+}
+
+} // namespace
+
+// Scenes that were never seen (or that the list no longer has) get no
+// picture, and entering the scene page does not wait for one.
+TEST_F(MuseumTest, PlaylistEntriesWithoutAPictureDoNotHoldUpTheScenePage)
+{
+    GetSystemParameter().thumbnails.MarkAllSeen();
+    h.WriteSolid(u"scthumb0_0", 16, 12, 0xFF00FF00);
+    h.WriteSolid(u"scthumb0_1", 16, 12, 0xFF0000FF);
+    h.Variable(u"@museum") = -1;
+    CMuseumMode museum;
+    const std::vector<uint8_t> part = OneList({{0, 0, 0}, {7, 3, 0}, {0, 1, 1}});
+    ByteReader in(part);
+    ASSERT_TRUE(museum.LoadPlaylists(in));
+    ASSERT_TRUE(museum.Enter(h.main));
+    museum.Select(109);
+    museum.Act();
+    ASSERT_EQ(museum.CurrentPage(), 2);
+    EXPECT_EQ(museum.Playlists().Lists()[0].size(), 3u);
+    EXPECT_TRUE(museum.Playlists().HasThumbnail(0, 0));
+    EXPECT_TRUE(museum.Playlists().HasThumbnail(0, 1));
+    EXPECT_FALSE(museum.Playlists().HasThumbnail(7, 3));
+}
+
+// Stored numbers at the ends of their range are kept and looked up safely.
+TEST_F(MuseumTest, PlaylistEntriesOfAnyStoredNumbersAreKept)
+{
+    CMuseumMode museum;
+    const std::vector<uint8_t> part = OneList({{INT32_MAX, 50, 0}, {INT32_MIN, -7, 1}});
+    ByteReader in(part);
+    ASSERT_TRUE(museum.LoadPlaylists(in));
+    h.Variable(u"@museum") = -1;
+    ASSERT_TRUE(museum.Enter(h.main));
+    museum.Select(109);
+    museum.Act();
+    ASSERT_EQ(museum.CurrentPage(), 2);
+    EXPECT_EQ(museum.Playlists().Lists()[0].size(), 2u);
+    EXPECT_FALSE(museum.Playlists().HasThumbnail(INT32_MAX, 50));
+    EXPECT_FALSE(museum.Playlists().HasThumbnail(INT32_MIN, -7));
 }

@@ -282,7 +282,10 @@ TEST_F(ConfigTest, EveryCodeDecidesItsSetting)
         {7, [&] { sp.optionAutoSelect[1] = 2; }, [&] { EXPECT_EQ(sp.optionAutoSelect[1], 0); }},
         {9, [&] { sp.optionAutoSelect[1] = 0; }, [&] { EXPECT_EQ(sp.optionAutoSelect[1], 2); }},
         {10, [] {}, [] { EXPECT_EQ(GetVoiceManager().EnableMask(), 0xFFFFFFFEu); }},
-        {19, [] {}, [] { EXPECT_EQ(GetVoiceManager().EnableMask(), 0xFFFFFDFFu); }},
+        {11, [] {}, [] { EXPECT_EQ(GetVoiceManager().EnableMask(), 0xFFFFFFFDu); }},
+        // Characters whose record was not made: 2 "characters" give none past 11.
+        {19, [] {}, [] { EXPECT_EQ(GetVoiceManager().EnableMask(), 0xFFFFFFFFu); }},
+        {29, [&] { sp.aspectFitEnabled = 1; }, [&] { EXPECT_EQ(sp.aspectFitEnabled, 1); }},
         {39, [&] { sp.voiceMode = 1; }, [&] { EXPECT_EQ(sp.voiceMode, 0); }},
         {42, [&] { sp.voiceMode = 0; }, [&] { EXPECT_EQ(sp.voiceMode, 2); }},
         {44, [&] { sp.autoSpeed = 0.5f; }, [&] { EXPECT_EQ(sp.autoSpeed, 1.0f); }},   // min: waits longest

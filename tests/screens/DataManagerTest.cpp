@@ -8,7 +8,9 @@
 #include "core/SystemParameter.h"
 #include "screens/DataManager.h"
 #include "support/ByteBuilder.h"
+#include "platform/Font.h"
 #include "support/ScreenHarness.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -328,6 +330,25 @@ TEST_F(DataManagerTest, LoadScreenLoadsUsedSlotsIncludingFileZero)
     EXPECT_EQ(h.hostCalls, std::vector<std::string>{"load 0"});
 }
 
+TEST_F(DataManagerTest, SlotSavedWithoutADateIsStillUsed)
+{
+    // The core leaves date and time empty when the clock cannot be read; the
+    // slot holds a game all the same.
+    Slot(4, {.date = u"", .time = u""});
+    ASSERT_TRUE(h.Open(kScreenSave, 1));
+    EXPECT_FALSE(dm->Records()[1].IsEmpty());
+    ClickSlot(1);
+    EXPECT_TRUE(h.hostCalls.empty());   // overwriting it is asked first
+    EXPECT_TRUE(dm->Viewer().IsOpen());
+    h.Cancel();
+    h.Cancel();
+    h.hostCalls.clear();
+    ASSERT_TRUE(h.Open(kScreenLoad, 1));
+    ClickSlot(1);
+    EXPECT_FALSE(dm->Viewer().IsOpen());
+    EXPECT_EQ(h.hostCalls, std::vector<std::string>{"load 4"});
+}
+
 TEST_F(DataManagerTest, PagesByButtonAndWheelWrap)
 {
     ASSERT_TRUE(h.Open(kScreenLoad, 5));   // out of range: the first page
@@ -411,6 +432,86 @@ TEST_F(DataManagerTest, DetailsDrawTheFileNumberAndTheStoredDate)
             EXPECT_EQ(PixelAt(target, 20 + 2 * int32_t(i), 30), want) << i;
         }
     }
+}
+
+TEST_F(DataManagerTest, DetailsCopyTheThumbnailFromTheList)
+{
+    const struct {
+        const char* thumbnailKey;
+        int32_t x, y;   // where the copy lands
+    } cases[] = {
+        {"thumbnail = 50, 0\n", 50, 0},
+        {"", 0, 0},   // no point in the layout: the top-left corner
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thumbnailKey);
+        std::string layout = kLayout;
+        const std::string key = "thumbnail = 50, 0\n";
+        layout.replace(layout.find(key), key.size(), c.thumbnailKey);
+        ScreenHarness other;
+        other.Config(layout);
+        ASSERT_TRUE(GetSystemParameter().SetThumbnailRatio(0.0625f, 64, 48));
+        USlotViewer viewer;
+        UDIB canvas, target;
+        canvas.CreateFilled(64, 48, kSnapshot);
+        const DIBRect thumb{20 + kThumbDX, kSlotY + kThumbDY, kThumbW, kThumbH};
+        canvas.Fill(&thumb, kThumbTop);
+        target.CreateFilled(64, 48, 0xFF000000);
+        SlotRecord record;
+        record.fileNumber = 4;
+        record.x = 20;
+        record.y = kSlotY;
+        viewer.thumbOffset = Point{kThumbDX, kThumbDY};
+        viewer.DrawSlotInfo(record, target, &canvas);
+        EXPECT_EQ(PixelAt(target, c.x, c.y), kThumbTop);
+        EXPECT_EQ(PixelAt(target, c.x + kThumbW - 1, c.y + kThumbH - 1), kThumbTop);
+        EXPECT_NE(PixelAt(target, c.x + kThumbW, c.y + kThumbH), kThumbTop);
+    }
+}
+
+TEST_F(DataManagerTest, DetailsDrawTheSceneLineAndTheMessage)
+{
+    ASSERT_TRUE(platform::AddPrivateFontFile(SharedTestFontFile()));
+    CSystemParameter& sp = GetSystemParameter();
+    ASSERT_TRUE(sp.defaultFont.Create(12, 400, u"ＭＳ ゴシック", nullptr));
+    h.Config(std::string(kLayout) + "scene name size = 12\n"
+                                    "scene name pos = 0, 0\n"
+                                    "text area = 0, 36, 64, 12\n"
+                                    "font size = 10, 10, 12\n"
+                                    "[default font]\n"
+                                    "line length = 6\n"
+                                    "eudcfontface = VkxxTestFont\n");
+    ASSERT_TRUE(h.Open(kScreenLoad));
+    USlotViewer& viewer = const_cast<USlotViewer&>(dm->Viewer());
+    auto inked = [](const UDIB& image, int32_t top, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < image.Width(); ++x) n += PixelAt(image, x, y) != kSnapshot;
+        return n;
+    };
+    const struct {
+        int32_t labelIndex;
+        std::u16string message;
+        bool sceneLine, message_;
+    } cases[] = {
+        {-1, u"", false, false},
+        {0, u"", true, false},        // a label outside the script's table still names the line ("none")
+        {-1, u"ab\ncd", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labelIndex);
+        UDIB target;
+        target.CreateFilled(64, 48, kSnapshot);
+        SlotRecord record;
+        record.fileNumber = 1;
+        record.summary.labelIndex = c.labelIndex;
+        record.summary.message = c.message;
+        viewer.DrawSlotInfo(record, target, nullptr);
+        EXPECT_EQ(inked(target, 0, 12) > 0, c.sceneLine);
+        EXPECT_EQ(inked(target, 36, 48) > 0, c.message_);
+    }
+    sp.defaultFont.Release();
+    platform::RemovePrivateFontFile(SharedTestFontFile());
 }
 
 } // namespace

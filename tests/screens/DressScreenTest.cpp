@@ -222,6 +222,95 @@ TEST_F(DressScreenTest, WheelMovesTheFocusOnlyWithFreeSightOn)
     EXPECT_EQ(sp.viewMode, 3);
 }
 
+// The free-sight control on the mode menu, its codes from 100: a view
+// button sets the view mode, dragging the meter sets free mode and moves the
+// focus, and hovering plays "check" once, however often the picture is
+// redrawn under a pointer that stays on the same element.
+TEST_F(DressScreenTest, ViewControlOnTheMenu)
+{
+    h.Config(std::string(kLayout) + "enable view control = 1\n"
+                                    "[free-sight screen]\n"
+                                    "meter region = 40, 10, 44, 30\n"
+                                    "knob = bt, 5, 40, 10\n"
+                                    "face button = bt, 5, 50, 10\n"
+                                    "bust button = bt, 5, 50, 16\n"
+                                    "hip button = bt, 5, 50, 22\n");
+    CSystemParameter& sp = GetSystemParameter();
+    sp.viewMode = 1;
+    sp.freeSightValue = 0.0f;
+    OpenScreen(0);
+    EXPECT_EQ(PixelAt(h.main, 51, 17), kCell[3]);   // bust: the current mode
+    EXPECT_EQ(CodeAt(Point{51, 11}), UDress::kControlFirst + CFreeSightControl::kFace);
+    EXPECT_EQ(PixelAt(h.main, 51, 11), kCell[2]);
+    h.Decide();
+    h.Frame();
+    EXPECT_EQ(sp.viewMode, 0);
+    EXPECT_EQ(h.OpenScreenId(), kScreenDress);
+
+    h.ClearRecords();
+    EXPECT_EQ(CodeAt(Point{42, 20}), UDress::kControlFirst + CFreeSightControl::kMeter);
+    EXPECT_EQ(h.SoundCount(u"check"), 1u);
+    h.HoldConfirm(true);
+    for (const int32_t y : {15, 25, 30}) {
+        EXPECT_EQ(CodeAt(Point{42, y}), UDress::kControlFirst + CFreeSightControl::kMeter);
+        EXPECT_FLOAT_EQ(sp.freeSightValue, float(y - 10) / 20.0f);
+        EXPECT_EQ(sp.viewMode, 3);
+    }
+    EXPECT_EQ(h.SoundCount(u"check"), 1u);
+    h.HoldConfirm(false);
+    h.Decide();
+    EXPECT_EQ(h.OpenScreenId(), kScreenDress);
+    EXPECT_EQ(sp.viewMode, 3);
+}
+
+// With "show common button" the dress page keeps the characters (84 + c)
+// and the modes (80 + k) of the menu: another character opens its page, the
+// open one and mode 0 (this page) give nothing, mode 1 and 2 go back to the
+// menu in common mode or not.
+TEST_F(DressScreenTest, CommonButtonsOnTheDressPage)
+{
+    std::string layout = kLayout;
+    for (const char* from : {"target0 = bt, 5, 0, 10", "target1 = bt, 5, 6, 10", "mode0 = bt, 5, 0, 20",
+                             "mode1 = bt, 5, 6, 20", "mode2 = bt, 5, 12, 20"}) {
+        std::string to = from;
+        to.replace(to.rfind(", ") + 2, 2, from[0] == 't' ? "40" : "34");
+        layout.replace(layout.find(from), std::string(from).size(), to);
+    }
+    h.Config(layout + "show common button = 1\n");
+    CSystemParameter& sp = GetSystemParameter();
+    sp.dressCharacter = 0;
+    OpenScreen(1);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), kCell[3]);   // the open character
+    EXPECT_EQ(PixelAt(h.main, 1, 35), kCell[3]);   // mode 0: this page
+    EXPECT_EQ(CodeAt(Point{1, 41}), UDress::kPageTargetFirst);
+    h.Decide();
+    h.Frame();
+    EXPECT_EQ(screen->GetPage(), 1);
+    EXPECT_EQ(CodeAt(Point{1, 35}), kHitNone);
+    EXPECT_EQ(CodeAt(Point{7, 41}), UDress::kPageTargetFirst + 1);
+    EXPECT_EQ(PixelAt(h.main, 7, 41), kCell[2]);
+    h.Decide();
+    h.Frame();
+    EXPECT_EQ(screen->GetPage(), 2);
+    EXPECT_EQ(PixelAt(h.main, 7, 41), kCell[3]);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), kCell[1]);
+
+    struct Case {
+        int32_t mode, character;
+    } const cases[] = {{1, 1}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        OpenScreen(2);
+        EXPECT_EQ(CodeAt(Point{6 * c.mode + 1, 35}), UDress::kModeFirst + c.mode);
+        h.Decide();
+        h.Frame();
+        EXPECT_EQ(screen->GetPage(), 0);
+        EXPECT_EQ(sp.dressCharacter, c.character);
+        EXPECT_EQ(PixelAt(h.main, 0, 0), kBase);
+        EXPECT_EQ(h.OpenScreenId(), kScreenDress);
+    }
+}
+
 bool Shows(const UDIB& image, uint32_t colour)
 {
     for (int32_t y = 0; y < image.Height(); ++y)
@@ -251,6 +340,24 @@ TEST_F(DressScreenTest, ChangedDressShowsInTheBustupBehindTheFrame)
     EXPECT_EQ(screen->GetPage(), 0);
     EXPECT_TRUE(Shows(h.main, kVariant1));
     EXPECT_FALSE(Shows(h.main, kVariant0));
+}
+
+// Without "show bu" the menu shows the scene without its bust-ups; leaving
+// the screen gives them back.
+TEST_F(DressScreenTest, WithoutShowBuTheBustupsComeBackOnLeaving)
+{
+    std::string layout = kLayout;
+    layout.replace(layout.find("show bu = 1"), 11, "show bu = 0");
+    h.Config(layout);
+    h.WriteSolid(u"st01f0001a", 8, 8, kVariant0);
+    CVKXXObjectManagerBasic::SetBustupFactory([] { return std::make_unique<CBustupObject>(); });
+    ASSERT_NE(GetObjectManager().CreateLayer(kLayerBustup, u"st01f0001a01", 0, 0, 0), nullptr);
+    OpenScreen(0);
+    EXPECT_FALSE(Shows(h.main, kVariant0));
+    EXPECT_EQ(GetObjectManager().GetLayerNode(0)->state, -1);
+    h.Cancel();
+    EXPECT_EQ(h.OpenScreenId(), 0);
+    EXPECT_EQ(GetObjectManager().GetLayerNode(0)->state, 0);
 }
 
 } // namespace

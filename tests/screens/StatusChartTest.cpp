@@ -421,6 +421,65 @@ TEST(StatusChartThumbnailTest, ThumbnailsLoadShowAndDim)
     EXPECT_EQ(PixelAt(s.h.main, 30, 10), Dimmed(kThumb));
 }
 
+// A thumbnail that becomes ready under a pointer resting on its block is
+// drawn at once, and the block stays the one under the pointer.
+TEST(StatusChartThumbnailTest, AThumbnailArrivingUnderThePointerIsDrawn)
+{
+    ChartStage s;
+    s.fake.release.Reset();
+    ASSERT_TRUE(s.OpenChart());
+    s.h.PointAt(32, 28);   // block 2
+    s.h.Frame();
+    s.h.Frame();
+    EXPECT_EQ(s.HitCode(), DataChart::kCodeBlock + 1);
+    const uint32_t loading = PixelAt(s.h.main, 30, 26);
+    EXPECT_TRUE(loading == kLoading0 || loading == kLoading1) << std::hex << loading;
+    s.h.Frame();
+    EXPECT_NE(PixelAt(s.h.main, 30, 26), loading);   // still animated
+    s.fake.release.Set();
+    s.SettleThumbnails();
+    s.h.Frame();
+    EXPECT_EQ(s.chart->Thumbnails()[1].state.load(), kThumbnailDone);
+    EXPECT_EQ(PixelAt(s.h.main, 30, 26), kThumb);
+    EXPECT_EQ(s.HitCode(), DataChart::kCodeBlock + 1);
+}
+
+// However many blocks wait, at most four are built at a time; the others
+// start as slots come back, and every slot is back at the end.
+TEST(StatusChartThumbnailTest, AtMostFourWorkersAtATime)
+{
+    ChartStage s;
+    auto& blocks = GetSystemParameter().chart.pages[0].blocks;
+    for (int32_t i = 0; i < 4; ++i) {
+        ChartBlock block;
+        block.id = ChartBlockId(uint32_t(10 + i));
+        block.x = 40 * i;
+        block.y = 200;
+        block.flags = kChartReached;
+        block.thumbs = {u"bg_b"};
+        blocks.push_back(block);
+    }
+    for (size_t i : {0u, 1u, 2u, 3u, 4u}) s.Block(0, i).flags = kChartReached;
+    s.fake.release.Reset();
+    ASSERT_TRUE(s.OpenChart());
+    const auto& entries = s.chart->Thumbnails();
+    auto count = [&entries](int32_t state) {
+        int32_t n = 0;
+        for (const ThumbnailEntry& e : entries) n += e.state.load() == state ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(count(kThumbnailQueued), 8);
+    for (int i = 0; i < 5; ++i) s.h.Frame();
+    EXPECT_EQ(count(kThumbnailRunning), ThumbnailJobSet::kWorkers);
+    EXPECT_EQ(count(kThumbnailQueued), 4);
+    EXPECT_EQ(s.chart->ThumbnailJobs().semaphore.Count(), 0);
+    s.fake.release.Set();
+    s.SettleThumbnails();
+    EXPECT_EQ(count(kThumbnailDone), 9);   // with the block's own picture
+    EXPECT_EQ(s.fake.built.load(), 8);
+    EXPECT_EQ(s.chart->ThumbnailJobs().semaphore.Count(), ThumbnailJobSet::kWorkers);
+}
+
 // The real thumbnail builder on its workers (also run under the thread sanitizer).
 TEST(StatusChartThumbnailTest, ComposesCachesAndShowsTheScene)
 {

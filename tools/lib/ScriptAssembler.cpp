@@ -49,7 +49,7 @@ const OpInfo kOps[66] = {
     {"bgm.stop", Form::None, true},      {"se.loop", Form::None, true},      {"se.stop", Form::None, true},
     {"bgv.play", Form::None, true},      {"bgv.stop", Form::None, true},     {"se.play", Form::None, true},
     {"option", Form::Option, false},     {"choice", Form::Int, false},       {"wait", Form::None, true},
-    {"scene", Form::Int, false},         {"command", Form::None, true},      {"mark", Form::Label, false},
+    {"scene", Form::Label, false},       {"command", Form::None, true},      {"mark", Form::Label, false},
     {"layer.replace", Form::None, true}, {"xor", Form::Binary, false},       {"shl", Form::Binary, false},
     {"shr", Form::Binary, false},        {"not", Form::Unary, false},        {"voice", Form::Voice, false},
     {"part", Form::None, true},          {"timing", Form::None, true},       {"yield", Form::None, false},

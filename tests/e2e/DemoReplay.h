@@ -1,0 +1,82 @@
+#pragma once
+// The demo game played headless through replays: `vkxx --replay` in a copy
+// of the demo folder, and the helpers that read its captures.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "base/DIB.h"
+#include "core/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "support/FakeWindowSystem.h"
+#include "support/TestSupport.h"
+#include "tools/lib/StartupSettingsWriter.h"
+#include "DemoGame.h"
+
+// The start of every run: the title, start, the opening movie, then one click
+// every 160 frames (each lands in a message wait) up to `last`; without a
+// quick load on the way the choice is open from frame 1540.
+inline std::string Prelude(int last = 1540)
+{
+    std::string r = "# the title, and start under the pointer\n"
+                    "30 capture title.bmp\n"
+                    "40 move 400 380\n"
+                    "45 capture hover.bmp\n"
+                    "70 click 400 380\n"
+                    "# the movie, the classroom and its first line, whole by frame 400\n"
+                    "400 capture bg.bmp\n"
+                    "# 春香's first line types out from frame 460 to 510\n"
+                    "470 capture type1.bmp\n"
+                    "490 capture type2.bmp\n"
+                    "540 capture bustup.bmp\n";
+    for (int f = 420; f <= last; f += 160) r += std::to_string(f) + " click 300 300\n";
+    return r;
+}
+
+class ReplayRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CopyDemoGame(game);
+        // A class name of its own (the test's name and process), so that runs
+        // in parallel are never one instance.
+        CEnvironment s;
+        platform::ReadWholeFile(game / u"vkxx.ini", ini_);
+        s.instanceName = UniqueInstanceName();
+        s.title = u"ひだまりの約束";
+        s.givenName = u"春香";
+        s.familyName = u"桜井";
+        game.Write(u"vkxx.ini", EncodeStartupSettings(s));
+    }
+    // Runs a replay in the game folder; returns the exit status.
+    int Run(const std::string& replay, std::string* output = nullptr)
+    {
+        game.Write(u"replay.txt", replay);
+        return RunCommand("cd '" + game.native() + "' && '" VKXX_PROGRAM_PATH "' --replay replay.txt 2>&1", output);
+    }
+    UDIB Capture(const char16_t* name)
+    {
+        UDIB image;
+        EXPECT_TRUE(image.LoadFile(game / name)) << Utf8FromWide(name);
+        return image;
+    }
+    std::vector<uint8_t> Bytes(const char16_t* name) { return ReadBytes(game / name); }
+
+    TempDir game;
+    std::vector<uint8_t> ini_;
+};
+
+// Pixels of the message window's text area bright enough to be text.
+inline int TextPixels(const UDIB& image)
+{
+    int n = 0;
+    for (int32_t y = 482; y < 582; ++y)
+        for (int32_t x = 46; x < 760; ++x) {
+            const Colour c = At(image, x, y);
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++n;
+        }
+    return n;
+}
