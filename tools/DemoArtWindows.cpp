@@ -54,8 +54,8 @@ void ChoiceItem(DemoArtSink& sink)
     sink.Picture("sel_item_hit", std::move(hit));
 }
 
-// The game menu and the information window stay hidden in the demo; their
-// bases only have to exist.
+// The game menu shows only its buttons and the information window stays
+// hidden in the demo; their bases only have to exist.
 void HiddenWindows(DemoArtSink& sink)
 {
     for (const char* name : {"game_base", "info_base"}) {

@@ -1,0 +1,74 @@
+// The demo's status, dress-up and free-sight screens played headless from
+// the title: opened from the game menu's buttons, used, with the captures
+// checked.
+#include "DemoReplay.h"
+
+namespace {
+
+// The shared replay fixture under a name of its own.
+class DemoScreens : public ReplayRun {};
+
+uint32_t Rgb(const UDIB& image, int32_t x, int32_t y) { return image.HasPixels() ? *image.PixelAt(x, y) & 0xFFFFFF : 0; }
+
+// Pixels of the rectangle that differ between two captures.
+int Differing(const UDIB& a, const UDIB& b, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (!a.HasPixels() || !b.HasPixels()) return -1;
+    int n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+            if (Rgb(a, x, y) != Rgb(b, x, y)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(DemoScreens, StatusDressUpAndFreeSightFromTheGameMenu)
+{
+    // From the title to the wait of 湊's look (the diary and the first
+    // achievement are given just before): it waits from about frame 940, and
+    // the dump at 1000 shows that the game menu's click lands in that wait.
+    std::string replay = Prelude(900);
+    replay +=
+        "1000 capture play.bmp\n1000 dump play.txt\n"
+        // The status screen: achievements, the chart, the inventory, closed.
+        "1005 move 544 19\n1010 click 544 19\n1030 capture status.bmp\n"
+        "1035 move 215 76\n1040 click 215 76\n1070 capture chart.bmp\n"
+        "1075 move 335 76\n1080 click 335 76\n1110 capture inventory.bmp\n"
+        "1115 move 705 76\n1120 click 705 76\n1140 capture closed.bmp\n"
+        // The dress-up screen: 春香, her dress, its second level, back twice.
+        "1145 move 640 19\n1150 click 640 19\n1180 capture dress.bmp\n"
+        "1185 move 140 152\n1190 click 140 152\n"
+        "1215 move 141 152\n1220 click 141 152\n"
+        "1245 move 140 332\n1250 click 140 332\n"
+        "1275 move 140 492\n1280 click 140 492\n1310 capture dressed.bmp\n"
+        "1315 move 141 492\n1320 click 141 492\n"
+        // Free sight: the meter near its bottom, then ok.
+        "1345 move 736 19\n1350 click 736 19\n1380 capture view.bmp\n"
+        "1385 move 630 420\n1390 click 630 420\n1420 capture viewed.bmp\n"
+        "1425 move 640 466\n1430 click 640 466\n1460 capture after.bmp\n1461 quit\n";
+    std::string out;
+    ASSERT_EQ(Run(replay, &out), 0) << out;
+    const std::vector<uint8_t> dump = Bytes(u"play.txt");
+    const std::string state(dump.begin(), dump.end());
+    ASSERT_NE(state.find("game state 1\n"), std::string::npos) << "not in the message wait:\n" << state;
+
+    const UDIB play = Capture(u"play.bmp"), status = Capture(u"status.bmp"), chart = Capture(u"chart.bmp"),
+               inventory = Capture(u"inventory.bmp"), closed = Capture(u"closed.bmp");
+    // Each page draws something of its own inside the frame.
+    EXPECT_GT(Differing(play, status, 40, 100, 760, 560), 10000);
+    EXPECT_GT(Differing(status, chart, 40, 100, 760, 520), 1000);
+    EXPECT_GT(Differing(chart, inventory, 40, 100, 760, 520), 1000);
+    // Closed: the scene again (but for the blinks and the prompt).
+    EXPECT_LT(Differing(play, closed, 0, 0, 800, 420), 180 * 40 * 2);
+
+    // The dress-up screen opens over the scene. (Its second level does not
+    // yet show the other dress behind the menu: the page hides the bust-ups.)
+    const UDIB dress = Capture(u"dress.bmp"), dressed = Capture(u"dressed.bmp");
+    EXPECT_GT(Differing(closed, dress, 20, 60, 260, 540), 10000);
+
+    // Free sight opens over the scene and closes with ok.
+    const UDIB view = Capture(u"view.bmp");
+    EXPECT_TRUE(Capture(u"after.bmp").HasPixels());
+    EXPECT_GT(Differing(dressed, view, 580, 60, 780, 540), 1000);
+}
