@@ -600,6 +600,17 @@ bool ClearSceneForMode()
 
 bool CVKXXCoreBasic::EnterTitle() { return EnterFullScreenMode(6, titleMode); }
 
+// A mode just entered: skip, auto and the windows off, the mode's picture
+// kept as the backup, a fade in.
+void CVKXXCoreBasic::ShowEnteredMode()
+{
+    ClearSkip();
+    ClearAuto();
+    GetWindowManager().ShowAll(false);
+    GetScreenCompositor().SaveMainToBackup();
+    FadeStart(2, 500.0);
+}
+
 // The title's entry and the museum's: the scene cleared, the mode drawn,
 // skip, auto and the windows off, a fade in.
 bool CVKXXCoreBasic::EnterFullScreenMode(int32_t state, IExtraSystemMode& mode)
@@ -609,11 +620,7 @@ bool CVKXXCoreBasic::EnterFullScreenMode(int32_t state, IExtraSystemMode& mode)
     systemButtons.ResetAll();
     ScreenCompositor& compositor = GetScreenCompositor();
     if (ClearSceneForMode() && mode.Enter(compositor.Second())) {
-        ClearSkip();
-        ClearAuto();
-        GetWindowManager().ShowAll(false);
-        compositor.SaveMainToBackup();
-        FadeStart(2, 500.0);
+        ShowEnteredMode();
         return true;
     }
     sp.gameState = 0;
@@ -657,11 +664,7 @@ bool CVKXXCoreBasic::EnterMap()
         ScreenStateFlags& flags = Flags();
         flags.word1 = flags.word0;
         if (sp.modeSetting) flags.word1 &= ~ScreenStateFlags::kSkip;
-        ClearSkip();
-        ClearAuto();
-        GetWindowManager().ShowAll(false);
-        compositor.SaveMainToBackup();
-        FadeStart(2, 500.0);
+        ShowEnteredMode();
         return true;
     }
     sp.gameState = 0;

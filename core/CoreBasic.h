@@ -208,6 +208,7 @@ public:
     // ---- Members of the museum ----
     CMuseumMode museumMode;                       // game state 8
     bool EnterFullScreenMode(int32_t state, IExtraSystemMode& mode);
+    void ShowEnteredMode();
 
     // ---- Members of the script executor ----
     // Milliseconds since the mark of "begin count" (0 without a counter).
