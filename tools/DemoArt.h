@@ -95,6 +95,11 @@ DemoLayer HitMaskOf(const UDIB& picture, int32_t cellHeight);
 // disabled), `name`, and its hit mask `name_hit`.
 void SystemButtonArt(DemoArtSink& sink, const std::string& name, const std::u16string& label, int32_t width = 66);
 
+// A bust-up body of the scene's characters (0 春香, 1 湊) in dress 0 or 1,
+// kBustupWidth x kBustupHeight; waving raises the right hand.
+constexpr int32_t kBustupWidth = 360, kBustupHeight = 540;
+void PaintBustupBody(Painter& p, int32_t character, int32_t dress, bool waving);
+
 } // namespace demo
 
 #define VKXX_DEMO_CAT2(a, b) a##b

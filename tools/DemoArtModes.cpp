@@ -1,8 +1,8 @@
 // The demo's extra modes: the town map (its base set, hit table, place
 // plates, character icons and "next time" button), the two buttons of the
 // custom map, and the museum (tabs, the music, CG and scene pages, their
-// hit tables and thumbnails, the CG viewer's panel, the route choice) with
-// the two event pictures of the gallery.
+// hit tables and thumbnails, the CG viewer's panel, the route choice, the
+// scene editor's tab and page) with the two event pictures of the gallery.
 #include <string>
 
 #include "tools/DemoArt.h"
@@ -129,7 +129,7 @@ void CustomMap(DemoArtSink& sink)
 
 // ---- The museum ----
 
-constexpr Area kTabs[] = {{40, 70, 160, 44}, {220, 70, 160, 44}, {400, 70, 160, 44}};
+constexpr Area kTabs[] = {{40, 70, 160, 44}, {220, 70, 160, 44}, {400, 70, 160, 44}, {580, 70, 160, 44}};
 constexpr Area kReturn = {600, 536, 180, 48};
 constexpr Area kTracks[] = {{120, 160, 420, 50}, {120, 230, 420, 50}};
 constexpr Area kPlay = {120, 320, 130, 48}, kStop = {270, 320, 130, 48};
@@ -137,7 +137,7 @@ constexpr Area kThumbs[] = {{120, 170, 160, 120}, {320, 170, 160, 120}};
 
 void Tabs(UDIB& hit)
 {
-    for (uint8_t i = 0; i < 3; ++i) FillCodes(hit, kTabs[i].x, kTabs[i].y, kTabs[i].w, kTabs[i].h, uint8_t(107 + i));
+    for (uint8_t i = 0; i < 4; ++i) FillCodes(hit, kTabs[i].x, kTabs[i].y, kTabs[i].w, kTabs[i].h, uint8_t(107 + i));
     FillCodes(hit, kReturn.x, kReturn.y, kReturn.w, kReturn.h, 125);
 }
 
@@ -189,8 +189,8 @@ void Museum(DemoArtSink& sink)
     base.blend = 0;
     sink.Picture("mu_base", std::move(base));
 
-    const char16_t* tabs[] = {u"音楽鑑賞", u"ＣＧ鑑賞", u"シーン回想"};
-    for (int32_t i = 0; i < 3; ++i) sink.Picture("mu_tab" + std::to_string(i), Button(kTabs[i].w, kTabs[i].h, 4, tabs[i]));
+    const char16_t* tabs[] = {u"音楽鑑賞", u"ＣＧ鑑賞", u"シーン回想", u"シーン作り"};
+    for (int32_t i = 0; i < 4; ++i) sink.Picture("mu_tab" + std::to_string(i), Button(kTabs[i].w, kTabs[i].h, 4, tabs[i]));
     sink.Picture("mu_return", Button(kReturn.w, kReturn.h, 2, u"タイトルへ"));
 
     // The music page: two tracks (normal, hovered, playing), play and stop.
@@ -210,6 +210,12 @@ void Museum(DemoArtSink& sink)
     // The CG and scene pages: thumbnail slots.
     PageBase(sink, "mu_cg_page", u"ＣＧをクリックすると大きく表示します");
     PageBase(sink, "mu_scene_page", u"シーンをクリックすると回想します");
+    // The scene editor's page: the editor takes the whole screen once it
+    // runs; until then only the tabs answer.
+    UDIB editorHit;
+    MakeCodes(editorHit, 800, 600);
+    Tabs(editorHit);
+    sink.Codes("mu_bu_hit", editorHit);
     for (const char* name : {"mu_cg_hit", "mu_scene_hit"}) {
         UDIB codes;
         MakeCodes(codes, 800, 600);

@@ -135,7 +135,7 @@ void NightPark(Painter& p)
 
 // ---------------------------------------------------------------- bust-ups
 
-constexpr int32_t kBuW = 360, kBuH = 540;
+constexpr int32_t kBuW = kBustupWidth, kBuH = kBustupHeight;
 constexpr float kHeadX = 180, kHeadY = 175;
 
 struct Character {
@@ -202,6 +202,17 @@ void Body(Painter& p, const Character& c, int32_t dress)
         p.Triangle(kHeadX + 104, kHeadY - 60, kHeadX + 80, kHeadY - 60, kHeadX + 96, kHeadY + 30, c.hair);
     }
     p.Line(kHeadX - 4, kHeadY + 38, kHeadX - 1, kHeadY + 42, 3, kSkinShade);
+}
+
+// The right hand raised beside the face, the sleeve in the dress's colour.
+void WavingArm(Painter& p, const Character& c, int32_t dress)
+{
+    p.Line(kHeadX + 140, kHeadY + 300, kHeadX + 146, kHeadY + 96, 46, c.clothes[dress]);
+    p.Line(kHeadX + 146, kHeadY + 110, kHeadX + 146, kHeadY + 96, 50, c.trim[dress]);
+    p.Ellipse(kHeadX + 146, kHeadY + 62, 26, 32, kSkin);
+    for (int32_t i = 0; i < 4; ++i)
+        p.Line(kHeadX + 128 + float(i) * 12, kHeadY + 44, kHeadX + 126 + float(i) * 13, kHeadY + 14, 9, kSkin);
+    p.Line(kHeadX + 122, kHeadY + 70, kHeadX + 110, kHeadY + 50, 10, kSkin);
 }
 
 // Expression 1 smiles; expression 2 is surprised.
@@ -324,5 +335,16 @@ void Scene(DemoArtSink& sink)
 }
 
 } // namespace
+
+namespace demo {
+
+void PaintBustupBody(Painter& p, int32_t character, int32_t dress, bool waving)
+{
+    const Character& c = character == 0 ? kHaruka : kMinato;
+    Body(p, c, dress);
+    if (waving) WavingArm(p, c, dress);
+}
+
+} // namespace demo
 
 VKXX_DEMO_ART("scene", Scene);
