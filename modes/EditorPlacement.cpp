@@ -2,24 +2,14 @@
 
 #include <algorithm>
 
-#include "base/Config.h"
 #include "base/Format.h"
-#include "base/Log.h"
-#include "base/NamePattern.h"
 #include "base/ResourceManager.h"
 #include "core/SystemParameter.h"
-#include "scene/ObjectManager.h"
-#include "scene/ThumbnailBuilder.h"
 
 namespace {
 
 // The ngng digit with which the under-wear variants are probed.
 constexpr int32_t kProbeNgng = 5;
-
-IVKXXObjectManagerBasic& Layers(IVKXXObjectManagerBasic* manager)
-{
-    return manager ? *manager : GetObjectManager();
-}
 
 // The wear list of a character, null when it has none.
 const std::vector<WearItem>* WearList(const CSystemParameter& sp, int32_t character)
@@ -31,14 +21,14 @@ const std::vector<WearItem>* WearList(const CSystemParameter& sp, int32_t charac
 
 } // namespace
 
-std::u16string BustupPictureName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
-                                 char16_t pose, int32_t face)
+std::u16string FormatBustupName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
+                                char16_t pose, int32_t face)
 {
     return FormatText(u"bu%02d%c%d%02d%d%c%02d", character, view, ngng, wear, underWear, pose, face);
 }
 
-std::u16string BustupBodyName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
-                              char16_t pose)
+std::u16string FormatBustupBodyName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
+                                    char16_t pose)
 {
     return FormatText(u"bu%02d%c%d%02d%d%c", character, view, ngng, wear, underWear, pose);
 }
@@ -54,7 +44,7 @@ BustupVariant SearchBustupVariant(const BustupVariantQuery& q, const PictureProb
     // The first under-wear variant that has a picture with this pose letter (0: none).
     const auto underWearFor = [&](char16_t pose) {
         for (int32_t c = 1; c <= q.underWearCount; ++c)
-            if (exists(BustupBodyName(q.character, q.view, kProbeNgng, q.wearId, c, pose))) return c;
+            if (exists(FormatBustupBodyName(q.character, q.view, kProbeNgng, q.wearId, c, pose))) return c;
         return 0;
     };
     struct Attempt {
@@ -80,7 +70,7 @@ BustupVariant SearchBustupVariant(const BustupVariantQuery& q, const PictureProb
     const int32_t count = q.ngngTable ? int32_t(q.ngngTable->size()) : 0;
     int32_t n = std::max(q.ngngIndex, 0);
     for (; n < count; ++n)
-        if (exists(BustupBodyName(q.character, q.view, (*q.ngngTable)[size_t(n)], q.wearId, c, letter))) break;
+        if (exists(FormatBustupBodyName(q.character, q.view, (*q.ngngTable)[size_t(n)], q.wearId, c, letter))) break;
     result.ngngIndex = std::min(n, count);
     return result;
 }
@@ -116,39 +106,4 @@ void SetDressChoice(CSystemParameter& sp, int32_t character, const std::vector<i
         items[0].worn = uint8_t(d + 1);
     else
         items[size_t(wearId)].worn = uint8_t(d);
-}
-
-void RewriteBackgroundName(std::u16string& name)
-{
-    std::vector<std::u16string> rule;
-    if (!ConfigValue(u"main window", u"sfx bg").AsTextList(rule) || rule.size() < 2) return;
-    NamePattern pattern;
-    if (!pattern.Compile(rule[0])) {
-        LogWrite(1, u"RewriteBackgroundName : sfx bgの正規表現が正しくありません : %s\n", rule[0]);
-        return;
-    }
-    std::u16string rewritten = name;
-    if (pattern.ReplaceAll(rewritten, rule[1])) name = std::move(rewritten);
-}
-
-void ApplyBackgroundByName(IVKXXObjectManagerBasic* manager, const std::u16string& name)
-{
-    IVKXXObjectManagerBasic& layers = Layers(manager);
-    layers.SetColourOpB(ConfigValue(u"bu color adjustment", name).AsText());
-    layers.ClearChildren(0);
-    layers.ChangeImage(0, name.c_str());
-    layers.RecomposeBustups();
-}
-
-void ApplyEventCGLayers(IVKXXObjectManagerBasic* manager, const std::vector<ThumbnailLayerSpec>& list)
-{
-    IVKXXObjectManagerBasic& layers = Layers(manager);
-    layers.SetColourOpB(nullptr);
-    layers.ClearChildren(0);
-    if (!list.empty()) {
-        layers.ChangeImage(0, list[0].name.c_str());
-        for (size_t i = 1; i < list.size(); ++i)
-            layers.CreateChild(0, list[i].type, list[i].name.c_str(), list[i].x, list[i].y, 0);
-    }
-    layers.RecomposeBustups();
 }

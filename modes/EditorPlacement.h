@@ -1,9 +1,7 @@
 #pragma once
 // The scene editor's placement helpers that need no editor: bust-up picture
-// names built from a character's switches, the search for a picture that
-// exists after the wear or the pose changed, the dress choices in the wear
-// table, the "sfx bg" rewrite of a background name and the changes of the
-// scene's base layer.
+// names, the search for a picture that exists after the wear or the pose
+// changed, and the dress choices in the wear table.
 //
 // A bust-up name is "bu" + character number (2 digits) + view letter + ngng
 // digit + wear id (2 digits) + under-wear digit (counted from 1) + pose letter
@@ -16,13 +14,11 @@
 #include <vector>
 
 class CSystemParameter;
-class IVKXXObjectManagerBasic;
-struct ThumbnailLayerSpec;
 
-std::u16string BustupPictureName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
-                                 char16_t pose, int32_t face);
-std::u16string BustupBodyName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
-                              char16_t pose);
+std::u16string FormatBustupName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
+                                char16_t pose, int32_t face);
+std::u16string FormatBustupBodyName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
+                                    char16_t pose);
 
 // Whether a picture of that name is registered; a miss writes the resource
 // manager's level-2 line.
@@ -69,13 +65,3 @@ int32_t CurrentNgngIndex(const CSystemParameter& sp, const std::vector<int32_t>&
 // Nothing for a character without a wear list or an index outside the table.
 void SetDressChoice(CSystemParameter& sp, int32_t character, const std::vector<int32_t>& table, int32_t wearId,
                     int32_t ngngIndex, bool wearTableOnly);
-
-// Section "main window", key "sfx bg": an ECMAScript pattern and its
-// replacement ("$1" etc.), applied to every match. Fewer than two entries
-// leave the name; a pattern that does not compile is logged and leaves it.
-void RewriteBackgroundName(std::u16string& name);
-// Layer 0 shows the picture alone, tinted for the bust-ups by section "bu
-// color adjustment" (manager null: the game's layer manager).
-void ApplyBackgroundByName(IVKXXObjectManagerBasic* manager, const std::u16string& name);
-// Layer 0 shows the first layer's picture and the others as its children.
-void ApplyEventCGLayers(IVKXXObjectManagerBasic* manager, const std::vector<ThumbnailLayerSpec>& layers);

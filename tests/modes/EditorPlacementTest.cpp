@@ -6,6 +6,7 @@
 
 #include "core/SystemParameter.h"
 #include "modes/EditorPlacement.h"
+#include "modes/SceneEditor.h"
 #include "scene/ObjectManager.h"
 #include "scene/ThumbnailBuilder.h"
 #include "support/ScreenHarness.h"
@@ -14,9 +15,9 @@ namespace {
 
 TEST(EditorPlacementTest, PictureNamesFollowTheSwitches)
 {
-    EXPECT_EQ(BustupPictureName(1, u'a', 0, 3, 1, u'b', 12), u"bu01a0031b12");
-    EXPECT_EQ(BustupPictureName(12, u'm', 5, 10, 2, u'a', 0), u"bu12m5102a00");
-    EXPECT_EQ(BustupBodyName(3, u'u', 5, 0, 1, u'c'), u"bu03u5001c");
+    EXPECT_EQ(FormatBustupName(1, u'a', 0, 3, 1, u'b', 12), u"bu01a0031b12");
+    EXPECT_EQ(FormatBustupName(12, u'm', 5, 10, 2, u'a', 0), u"bu12m5102a00");
+    EXPECT_EQ(FormatBustupBodyName(3, u'u', 5, 0, 1, u'c'), u"bu03u5001c");
 }
 
 // A probe over a fixed set of names that records what it was asked.
@@ -72,8 +73,9 @@ TEST(EditorPlacementTest, VariantSearchOrder)
             EXPECT_EQ(v.ngngIndex, c.outNgng);
         }
         EXPECT_EQ(probe.asked.size(), c.probes);
-        if (!c.found)
-            for (const std::u16string& name : probe.asked) EXPECT_NE(name.back(), u'c') << "probed " << name.size();
+        if (!c.found) {
+            for (const std::u16string& name : probe.asked) EXPECT_NE(name.back(), u'c');
+        }
     }
 }
 
@@ -110,14 +112,14 @@ TEST(EditorPlacementTest, NgngIndexOfFirstEqualEntry)
     EXPECT_EQ(NgngIndexOf({}, 0), 0);
 }
 
-struct DressFixture : ::testing::Test {
+struct EditorDressTest : ::testing::Test {
     CSystemParameter sp;
     const std::vector<int32_t> table = {0, 1, 2, 4};
     void SetUp() override { sp.wearTable = {std::vector<WearItem>(3), {}}; }
     std::vector<WearItem>& Items() { return sp.wearTable[0]; }
 };
 
-TEST_F(DressFixture, CurrentNgngIndexFromTheDressState)
+TEST_F(EditorDressTest, CurrentNgngIndexFromTheDressState)
 {
     struct Case {
         const char* what;
@@ -143,7 +145,7 @@ TEST_F(DressFixture, CurrentNgngIndexFromTheDressState)
     }
 }
 
-TEST_F(DressFixture, SetDressChoiceWritesOneByte)
+TEST_F(EditorDressTest, SetDressChoiceWritesOneByte)
 {
     struct Case {
         const char* what;
@@ -200,9 +202,9 @@ TEST(EditorPlacementTest, SfxBackgroundRewrite)
         ScreenHarness h;
         h.Config(c.config);
         std::u16string name = c.name;
-        RewriteBackgroundName(name);
+        BustupSceneEditor::RewriteBackgroundName(name);
         EXPECT_EQ(name, c.expected);
-        EXPECT_EQ(h.log.Count(u"RewriteBackgroundName : "), c.logged);
+        EXPECT_EQ(h.log.Count(u"BustupSceneEditor::RewriteBackgroundName : "), c.logged);
     }
 }
 
@@ -216,7 +218,7 @@ TEST(EditorPlacementTest, BackgroundAndCGLayers)
 
     std::vector<ThumbnailLayerSpec> cg = {{u"cg01", kLayerBase, 0, 0}, {u"cg01a", kLayerParts, 3, 4},
                                           {u"cg01b", kLayerParts, 5, 6}};
-    ApplyEventCGLayers(&layers, cg);
+    BustupSceneEditor::ApplyEventCGLayers(&layers, cg);
     LayerNode* base = layers.GetLayerNode(0);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->name, u"cg01");
@@ -228,14 +230,14 @@ TEST(EditorPlacementTest, BackgroundAndCGLayers)
     uint32_t colour = 0;
     EXPECT_EQ(layers.ColourOp(colour), 0);
 
-    ApplyBackgroundByName(&layers, u"night");
+    BustupSceneEditor::ApplyBackgroundByName(&layers, u"night");
     base = layers.GetLayerNode(0);
     EXPECT_EQ(base->name, u"night");
     EXPECT_TRUE(base->children == nullptr || UDIBNodeManager::Head(base->children) == base->children);
     EXPECT_NE(layers.ColourOp(colour), 0);
     EXPECT_EQ(colour, 0xFF404080u);
 
-    ApplyBackgroundByName(&layers, u"day");
+    BustupSceneEditor::ApplyBackgroundByName(&layers, u"day");
     EXPECT_EQ(layers.GetLayerNode(0)->name, u"day");
     EXPECT_EQ(layers.ColourOp(colour), 0);
 }
