@@ -4,42 +4,6 @@
 #include "base/ByteStream.h"
 #include "modes/SceneEditor.h"
 
-// ---------------------------------------------------------------- tab 0 (background)
-
-bool BackgroundSelectTab::Init(const ValueNode*) { return true; }
-void BackgroundSelectTab::Enter() {}
-bool BackgroundSelectTab::Update(int32_t&, int32_t, int32_t) { return false; }
-void BackgroundSelectTab::Draw(UDIB&, int32_t) {}
-bool BackgroundSelectTab::Click() { return true; }
-
-void BustupSceneEditor::ApplySceneBackground(int32_t) {}
-void BustupSceneEditor::RefreshBackgroundForCharacters(int32_t) {}
-int32_t BustupSceneEditor::CountShownCharacters(const std::vector<SceneCharacter>*) const { return 0; }
-void BustupSceneEditor::RewriteBackgroundName(std::u16string&) {}
-void BustupSceneEditor::ApplyBackgroundByName(CVKXXObjectManagerBasic*, const std::u16string&) {}
-void BustupSceneEditor::ApplyEventCGLayers(CVKXXObjectManagerBasic*, const std::vector<ThumbnailLayerSpec>&) {}
-std::u16string BustupSceneEditor::BustupPictureName(const SceneCharacter&) const { return {}; }
-bool BustupSceneEditor::ReloadSceneBustup() { return false; }
-void BustupSceneEditor::DragSelectedBustup() {}
-void BustupSceneEditor::SelectPose(int32_t) {}
-void BustupSceneEditor::FindBustupVariant() {}
-bool BustupSceneEditor::ShowCharacterSwitches(int32_t) { return false; }
-void BustupSceneEditor::LayoutSwitchOptions(CharacterSwitch&, const SwitchLayout&, bool) const {}
-void BustupSceneEditor::SetDressChoice(int32_t, const std::vector<int32_t>&, int32_t, int32_t, bool) const {}
-int32_t BustupSceneEditor::CurrentNgngIndex(int32_t, int32_t) const { return 0; }
-int32_t BustupSceneEditor::NgngIndexOf(int32_t) const { return 0; }
-
-// ---------------------------------------------------------------- tab 1 (bust-up settings)
-
-bool BustupSettingTab::Init(const ValueNode*) { return true; }
-void BustupSettingTab::Enter() {}
-bool BustupSettingTab::Update(int32_t&, int32_t, int32_t, bool&) { return false; }
-void BustupSettingTab::Draw(UDIB&) {}
-bool BustupSettingTab::Click() { return true; }
-
-void BustupSceneEditor::SelectCharacter(int32_t, bool) {}
-void BustupSceneEditor::DrawCharacterSwitches(UDIB&) {}
-
 // ---------------------------------------------------------------- tab 2 (message editing)
 
 bool MessageEditTab::Init(const ValueNode*) { return true; }
