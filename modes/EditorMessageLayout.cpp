@@ -165,10 +165,10 @@ void InvertPixels(UDIB& image, const DIBRect& rect)
     }
 }
 
-bool CaretBlink::Advance(uint32_t now)
+bool AdvanceCaretBlink(uint8_t& on, uint32_t& lastToggle, uint32_t now)
 {
-    if (now - lastToggle < kInterval) return false;
-    shown = shown ? 0 : 1;
+    if (!CaretBlinkDue(lastToggle, now)) return false;
+    on = on ? 0 : 1;
     lastToggle = now;
     return true;
 }

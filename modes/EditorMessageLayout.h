@@ -69,19 +69,11 @@ void FillBalloon(UDIB& image, int32_t style, const DIBRect& textBox);
 // limited to the image.
 void InvertPixels(UDIB& image, const DIBRect& rect);
 
-// The caret's blink: every 500 ms it toggles. Restarting shows it at once.
-struct CaretBlink {
-    static constexpr uint32_t kInterval = 500;
-    uint8_t shown = 0;
-    uint32_t lastToggle = 0;
-    void Restart(uint32_t now)
-    {
-        shown = 1;
-        lastToggle = now;
-    }
-    // True when the caret toggled.
-    bool Advance(uint32_t now);
-};
+// The caret's blink: the phase toggles once 500 ms have passed since the
+// last toggle (the millisecond counter may wrap). True when it toggled.
+constexpr uint32_t kCaretBlinkInterval = 500;
+inline bool CaretBlinkDue(uint32_t lastToggle, uint32_t now) { return now - lastToggle >= kCaretBlinkInterval; }
+bool AdvanceCaretBlink(uint8_t& on, uint32_t& lastToggle, uint32_t now);
 
 // Where and how a free message's text or the composition is drawn.
 struct MessageGlyphs {

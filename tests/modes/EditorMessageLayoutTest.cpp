@@ -163,20 +163,19 @@ TEST(EditorMessageLayout, InvertKeepsAlphaAndStaysInside)
 
 TEST(EditorMessageLayout, CaretBlinksEveryHalfSecond)
 {
-    CaretBlink blink;
-    blink.Restart(1000);
-    EXPECT_EQ(blink.shown, 1);
-    EXPECT_FALSE(blink.Advance(1499));
-    EXPECT_TRUE(blink.Advance(1500));
-    EXPECT_EQ(blink.shown, 0);
-    EXPECT_FALSE(blink.Advance(1999));
-    EXPECT_TRUE(blink.Advance(2000));
-    EXPECT_EQ(blink.shown, 1);
+    uint8_t on = 1;
+    uint32_t last = 1000;
+    EXPECT_FALSE(AdvanceCaretBlink(on, last, 1499));
+    EXPECT_TRUE(AdvanceCaretBlink(on, last, 1500));
+    EXPECT_EQ(on, 0);
+    EXPECT_FALSE(AdvanceCaretBlink(on, last, 1999));
+    EXPECT_TRUE(AdvanceCaretBlink(on, last, 2000));
+    EXPECT_EQ(on, 1);
     // Across the wrap of the millisecond counter.
-    blink.Restart(0xFFFFFF00u);
-    EXPECT_FALSE(blink.Advance(0x00000010u));
-    EXPECT_TRUE(blink.Advance(0x00000100u));
-    EXPECT_EQ(blink.shown, 0);
+    last = 0xFFFFFF00u;
+    EXPECT_FALSE(AdvanceCaretBlink(on, last, 0x00000010u));
+    EXPECT_TRUE(AdvanceCaretBlink(on, last, 0x00000100u));
+    EXPECT_EQ(on, 0);
 }
 
 TEST(EditorMessageLayout, CompositionCells)
