@@ -470,6 +470,8 @@ void BustupSceneEditor::RefreshMessages()
         }
         UpdateCaret();
         active->dirty = 0;
+    } else if (active && (active->caretLine != t.shownCaretLine || active->caretColumn != t.shownCaretColumn)) {
+        UpdateCaret();
     }
     if (active) {
         t.shownCaretLine = active->caretLine;

@@ -6,11 +6,13 @@
 #include "base/Config.h"
 #include "base/Singleton.h"
 #include "base/TextEntry.h"
+#include "base/ValueTree.h"
 #include "core/SystemParameter.h"
 #include "modes/EditorMessageLayout.h"
 #include "modes/SceneEditor.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "scene/MessageWindow.h"
 #include "scene/WindowManager.h"
 
 namespace {
@@ -91,6 +93,42 @@ protected:
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
 };
+
+TEST_F(MessageTab, LayoutNeedsWindowMenusAndPicker)
+{
+    struct Case {
+        const char* name;
+        bool window;
+        const char* node;
+        bool want;
+    };
+    const char* full = "{ sub_menu: [\"a\", \"b\"] edit_command: { fontsize: \"c\" delete: \"d\" }"
+                       "  color_picker: { color_bar: [{ bar: \"e\" }] } }";
+    const Case cases[] = {
+        {"complete", true, full, true},
+        {"no message window", false, full, false},
+        {"no sub menu", true, "{ edit_command: {} color_picker: { color_bar: [{}] } }", false},
+        {"no command row", true, "{ sub_menu: [] color_picker: { color_bar: [{}] } }", false},
+        {"picker without bars", true, "{ sub_menu: [] edit_command: {} color_picker: { color_bar: [] } }", false},
+    };
+    ASSERT_TRUE(ParseConfigText(GetConfigStore(), "[message window]\nname = 10, 20, 100, 30\ntext = 10, 60, 300, 90\n"));
+    for (const Case& c : cases) {
+        ProcessWide<UWindowManager>::Reset();
+        if (c.window) GetWindowManager().CreateMessageWindow()->SetPosition(5, 7);
+        ValueDocument doc;
+        ASSERT_TRUE(doc.LoadText(c.node)) << c.name;
+        EXPECT_EQ(tab().Init(doc.Root()), c.want) << c.name;
+        if (!c.want) continue;
+        EXPECT_EQ(tab().subMenu.size(), 2u) << c.name;
+        EXPECT_EQ(tab().commandRow.buttons.size(), 5u) << c.name;
+        EXPECT_EQ(editor->nameBox, (DIBRect{15, 27, 100, 30})) << c.name;
+        EXPECT_EQ(editor->textBox, (DIBRect{15, 67, 300, 90})) << c.name;
+        EXPECT_EQ(editor->messageRecord.textEntry.originX, 15) << c.name;
+        EXPECT_EQ(editor->messageRecord.textEntry.originY, 67) << c.name;
+        EXPECT_EQ(editor->messageRecord.textEntry.charWidth, 10) << c.name;
+    }
+    ProcessWide<UWindowManager>::Reset();
+}
 
 TEST_F(MessageTab, EnterStartsOnTheWindowText)
 {
