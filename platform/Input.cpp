@@ -154,4 +154,55 @@ void GetInputMethodPosition(int32_t& x, int32_t& y)
     y = gImeY;
 }
 
+namespace {
+struct TextInputState {
+    std::mutex lock;
+    bool open = false;
+    Rect rect;
+};
+TextInputState& TextInput()
+{
+    static TextInputState* s = new TextInputState;
+    return *s;
+}
+} // namespace
+
+void SetTextInputOpen(bool open)
+{
+    auto& s = TextInput();
+    {
+        std::lock_guard<std::mutex> l(s.lock);
+        s.open = open;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (open) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+bool IsTextInputOpen()
+{
+    auto& s = TextInput();
+    std::lock_guard<std::mutex> l(s.lock);
+    return s.open;
+}
+
+void SetTextInputRect(const Rect& client)
+{
+    auto& s = TextInput();
+    {
+        std::lock_guard<std::mutex> l(s.lock);
+        s.rect = client;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Rect r{client.left, client.top, client.Width(), client.Height()};
+    SDL_SetTextInputRect(&r);
+}
+
+Rect GetTextInputRect()
+{
+    auto& s = TextInput();
+    std::lock_guard<std::mutex> l(s.lock);
+    return s.rect;
+}
+
 } // namespace platform
