@@ -154,7 +154,11 @@ private:
 
 } // namespace
 
-void WriteSectionTag(ByteWriter& out, std::string_view tag) { out.Bytes(tag.data(), tag.size()); }
+bool WriteSectionTag(ByteWriter& out, std::string_view tag)
+{
+    out.Bytes(tag.data(), tag.size());
+    return true;
+}
 
 bool CheckSectionTag(ByteReader& in, std::string_view tag)
 {

@@ -91,7 +91,8 @@ constexpr std::string_view kSlotWindowTag = "--mesgwnd--";
 constexpr std::string_view kSlotFreeMessageTag = "--freemsg--";
 constexpr std::string_view kSlotDressTag = "--buinfo--";
 
-void WriteSectionTag(ByteWriter& out, std::string_view tag);
+// The tag's bytes without terminator (a byte writer does not fail: true).
+bool WriteSectionTag(ByteWriter& out, std::string_view tag);
 // Reads as many bytes as the tag has; false when they are not there or differ.
 bool CheckSectionTag(ByteReader& in, std::string_view tag);
 
