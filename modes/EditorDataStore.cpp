@@ -51,14 +51,6 @@ void LoadPositions(const ValueNode* node, const char* key, std::vector<Point>& o
             out.push_back(Point{GetValueInt(GetValueChildAt(p, 0)), GetValueInt(GetValueChildAt(p, 1))});
 }
 
-// A multi-state button's state (its cell) when it has that many cells.
-bool SetButtonState(UDIB& button, uint32_t state)
-{
-    const DIBRect before = button.cell;
-    if (state < button.cellCount) button.SetCell(state);
-    return !(button.cell == before);
-}
-
 SlotTextBlock BlockOf(const SceneTextEntry& e)
 {
     SlotTextBlock b;
@@ -159,8 +151,8 @@ bool SlotStoreTab::Update(int32_t& hoverId, int32_t x, int32_t y)
     if (hoverId == previous) return false;
     bool changed = previous == BustupSceneEditor::kRefresh ||
                    (hoverId >= 0 && hoverId < slots + int32_t(panels.size()));
-    changed |= SetButtonState(output, hoverId == kOutputId ? ButtonRow::kHovered : ButtonRow::kNormal);
-    changed |= SetButtonState(clear, hoverId == kClearId ? ButtonRow::kHovered : ButtonRow::kNormal);
+    changed |= output.SetCell(hoverId == kOutputId ? ButtonRow::kHovered : ButtonRow::kNormal);
+    changed |= clear.SetCell(hoverId == kClearId ? ButtonRow::kHovered : ButtonRow::kNormal);
     if (commandMenu.shown) changed |= commandMenu.Hover(hoverId, kMenuBaseId);
     return changed;
 }
@@ -363,9 +355,9 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
 
     // The scene: black base, one placeholder per character, the message layer.
     manager.ResetColourOps();
-    manager.CreateLayer(1, u"black", 0, 0, 0);
-    for (size_t i = 0; i < order.size(); ++i) manager.CreateLayer(2, u"reserved", 0, 0, 0);
-    LayerNode* layer = manager.CreateLayer(2, u"transparent", 0, 0, 0);
+    manager.CreateLayer(kLayerBase, u"black", 0, 0, 0);
+    for (size_t i = 0; i < order.size(); ++i) manager.CreateLayer(kLayerParts, u"reserved", 0, 0, 0);
+    LayerNode* layer = manager.CreateLayer(kLayerParts, u"transparent", 0, 0, 0);
     UDIB* messageImage = layer && layer->object ? &layer->object->Image() : nullptr;
     if (to.messageLayer) *to.messageLayer = messageImage;
 
@@ -392,7 +384,7 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
         LayerNode* node = nullptr;
         if (c.Shown()) {
             const std::u16string name = BustupPictureName(c);
-            node = name.empty() ? nullptr : manager.ReplaceLayer(n - i, name.c_str(), 3, 0, 0);
+            node = name.empty() ? nullptr : manager.ReplaceLayer(n - i, name.c_str(), kLayerBustup, 0, 0);
         }
         if (node && node->object) {
             c.layerObject = node->object.get();
@@ -401,7 +393,7 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
         } else {
             c.position = 0.0f;
             c.state = SceneCharacter::kOffBit;
-            LayerNode* placeholder = manager.ReplaceLayer(n - i, u"reserved", 2, 0, 0);
+            LayerNode* placeholder = manager.ReplaceLayer(n - i, u"reserved", kLayerParts, 0, 0);
             c.layerObject = placeholder ? placeholder->object.get() : nullptr;
         }
     }
