@@ -535,9 +535,9 @@ void CMuseumMode::ActOnCG(int32_t code)
     if (code < 0 || code >= kMaxThumbnails || !ItemShown(code)) return;
     const uint8_t cutIn = sp.cutIn;
     if (!keepCutIn_ && !CutInsDisplayed()) sp.cutIn = sp.cutIn ? 0 : 1;
+    // The selection stays: the viewer's decisions come through it.
     if (viewer_.Open(group_, code)) {
         SetReplayBit(true);
-        selection_ = -2;
     } else {
         sp.cutIn = cutIn;
     }

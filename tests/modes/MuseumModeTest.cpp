@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ByteStream.h"
+#include "base/Singleton.h"
 #include "core/Gallery.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
@@ -325,4 +326,84 @@ TEST_F(MuseumTest, PlaylistEntriesOfAnyStoredNumbersAreKept)
     EXPECT_EQ(museum.Playlists().Lists()[0].size(), 2u);
     EXPECT_FALSE(museum.Playlists().HasThumbnail(INT32_MAX, 50));
     EXPECT_FALSE(museum.Playlists().HasThumbnail(INT32_MIN, -7));
+}
+
+namespace {
+
+// Colour of the main image at (x, y), alpha dropped.
+uint32_t Rgb(const UDIB& image, int32_t x, int32_t y) { return *image.PixelAt(x, y) & 0x00FFFFFFu; }
+
+// The CG page with one thumbnail slot whose page holds two pictures (red,
+// then green), and the viewer's panel (blue, at 40, 36) with its exit button.
+struct MuseumViewerTest : MuseumTest {
+    void SetUp() override
+    {
+        MuseumTest::SetUp();
+        ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        h.Config(MuseumConfig() + "[cg viewer]\nbase = v_panel\npanel pos = 40, 36\nexit = v_exit, 3, 12, 2\n");
+        h.WriteSolid(u"cg_a", 64, 48, 0xFFFF0000);
+        h.WriteSolid(u"cg_b", 64, 48, 0xFF00FF00);
+        h.WriteSolid(u"v_panel", 20, 10, 0xFF0000FF);
+        h.WriteCells(u"v_exit", 6, 6, {0xFF111111, 0xFFFFFF00, 0xFFFF00FF});
+        CCGGallery& gallery = GetSystemParameter().gallery;
+        GalleryEntry a, b;
+        a.names = {0};
+        b.names = {1};
+        gallery.groups = {GalleryGroup{GalleryPage{a, b}}};
+        gallery.names = {GalleryName{1, u"*cg_a"}, GalleryName{1, u"*cg_b"}};
+        h.Variable(u"@museum") = -1;
+        ASSERT_TRUE(museum.Enter(h.main));
+        museum.Select(CMuseumMode::kTabFirst + 1);
+        museum.Act();
+        ASSERT_EQ(museum.CurrentPage(), 1);
+        museum.FinishThumbnails();
+    }
+    void TearDown() override { ProcessWide<CVKXXObjectManagerBasic>::Reset(); }
+    bool Replaying() const { return (GetScreenStateFlags().word0 & ScreenStateFlags::kReplay) != 0; }
+    // A decision with the pointer at (x, y), then the frame after it.
+    void ClickAt(int32_t x, int32_t y)
+    {
+        SelectAt(museum, x, y);
+        museum.Act();
+        museum.Update(h.main);
+    }
+    CMuseumMode museum;
+};
+
+} // namespace
+
+TEST_F(MuseumViewerTest, TheViewerDrawsThePictureAndItsPanelAndStepsThroughThePage)
+{
+    ClickAt(5, 15);   // the thumbnail
+    ASSERT_TRUE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0xFF0000u) << "the first picture";
+    EXPECT_EQ(Rgb(h.main, 42, 45), 0x0000FFu) << "the panel at its position";
+    EXPECT_EQ(Rgb(h.main, 53, 39), 0xFFFF00u) << "the exit button on the panel";
+    EXPECT_EQ(museum.Viewer().CurrentNumber(), 1);
+
+    // A click off the panel shows the next picture; one on the panel nothing.
+    ClickAt(5, 5);
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0x00FF00u);
+    EXPECT_EQ(museum.Viewer().CurrentNumber(), 2);
+    ClickAt(42, 45);
+    EXPECT_TRUE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0x00FF00u);
+
+    // The wheel steps back; the exit button closes the viewer onto the page.
+    museum.WheelUp();
+    museum.Update(h.main);
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0xFF0000u);
+    ClickAt(53, 39);
+    EXPECT_FALSE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 40, 40), 0x000080u) << "the page's base again";
+}
+
+TEST_F(MuseumViewerTest, NextOnTheLastPictureClosesTheViewer)
+{
+    ClickAt(5, 15);
+    ClickAt(5, 5);
+    ASSERT_EQ(museum.Viewer().CurrentNumber(), 2);
+    ClickAt(5, 5);
+    EXPECT_FALSE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 40, 40), 0x000080u);
 }
