@@ -236,8 +236,9 @@ void CMuseumMode::BuildPage()
     if (LoadImageByKey(section, u"under base", under)) image_.Draw(kBlendOwn, 0, 0, under);
     pageBase_.Release();
     LoadImageByKey(section, u"base", pageBase_);
+    // An image name: its cells (the animation) come from the picture.
     loading_.Release();
-    LoadImageSpecText(section, u"loading", loading_);
+    LoadImageByKey(section, u"loading", loading_);
     BuildThumbnailRequests();
     const int32_t slots = int32_t(thumbPos_.size());
     if (pageBase_.HasSubImageArray() && int32_t(pageBase_.subImageCount) >= slots)
@@ -248,11 +249,23 @@ void CMuseumMode::BuildPage()
             percentNumber_.SetCell(percentDigits_[d]);
             image_.Draw(kBlendOwn, d * percentSpace_, 0, percentNumber_);
         }
-    for (int32_t j = 0; j < slots; ++j) {
+    for (int32_t j = 0; j < slots; ++j)
         image_.Draw(kBlendOwn, thumbPos_[size_t(j)].x + thumbBasePos_.x, thumbPos_[size_t(j)].y + thumbBasePos_.y,
                     thumbBase_);
-        DrawThumbnail(image_, j, false);
-    }
+    // The page without its thumbnails: a finished one restores its slot from
+    // here, so nothing of the loading picture stays beside or under it.
+    pageBackground_.Release();
+    if (pageBackground_.Create(image_.Width(), image_.Height())) pageBackground_.Draw(kBlendCopy, 0, 0, image_);
+    for (int32_t j = 0; j < slots; ++j) DrawThumbnail(image_, j, false);
+}
+
+void CMuseumMode::RedrawSlot(int32_t slot)
+{
+    if (slot < 0 || size_t(slot) >= thumbPos_.size()) return;
+    const Point at = thumbPos_[size_t(slot)];
+    const DIBRect area{at.x + loading_.offsetX, at.y + loading_.offsetY, loading_.cell.width, loading_.cell.height};
+    if (pageBackground_.HasPixels()) image_.Draw(kBlendCopy, area.x, area.y, pageBackground_, &area);
+    DrawThumbnail(image_, slot, false);
 }
 
 void CMuseumMode::DrawThumbnail(UDIB& target, int32_t slot, bool highlighted)
@@ -304,9 +317,12 @@ bool CMuseumMode::PollThumbnails(UDIB* target)
 {
     uint8_t done = 0;
     bool changed = false;
+    // A finished thumbnail (or a failed one, which shows nothing) takes the
+    // place of its loading picture.
     auto drawn = [](void* context, size_t index) {
         auto* self = static_cast<CMuseumMode*>(context);
-        if (self->entries_[index].state.load() == kThumbnailDone) self->DrawThumbnail(self->image_, int32_t(index), false);
+        const int32_t state = self->entries_[index].state.load();
+        if (state == kThumbnailDone || state == kThumbnailFailed) self->RedrawSlot(int32_t(index));
     };
     if (QueueThumbnailJob(jobs_, this, drawn, done)) changed = true;
     (void)target;
@@ -752,5 +768,5 @@ void CMuseumMode::FinishThumbnails()
         PollThumbnails(nullptr);
         if (pending()) WaitThumbnailJobs(jobs_);
     }
-    for (int32_t j = 0; j < int32_t(thumbPos_.size()); ++j) DrawThumbnail(image_, j, false);
+    for (int32_t j = 0; j < int32_t(thumbPos_.size()); ++j) RedrawSlot(j);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ByteStream.h"
+#include "base/ImageFormat.h"
 #include "base/Singleton.h"
 #include "core/Gallery.h"
 #include "core/ScreenStateFlags.h"
@@ -340,7 +341,12 @@ struct MuseumViewerTest : MuseumTest {
     {
         MuseumTest::SetUp();
         ProcessWide<CVKXXObjectManagerBasic>::Reset();
-        h.Config(MuseumConfig() + "[cg viewer]\nbase = v_panel\npanel pos = 40, 36\nexit = v_exit, 3, 12, 2\n");
+        h.Config(MuseumConfig() + "[museum phase - cg]\nloading = m_loading\n"
+                                  "[cg viewer]\nbase = v_panel\npanel pos = 40, 36\nexit = v_exit, 3, 12, 2\n");
+        // The loading picture: two cells of 20 x 14 (red, green), larger
+        // than the thumbnail (16 x 12, white).
+        h.WriteFile(u"graphics/m_loading.vks", LoadingPicture());
+        h.WriteSolid(u"cgthumb0_0", 16, 12, 0xFFFFFFFF);
         h.WriteSolid(u"cg_a", 64, 48, 0xFFFF0000);
         h.WriteSolid(u"cg_b", 64, 48, 0xFF00FF00);
         h.WriteSolid(u"v_panel", 20, 10, 0xFF0000FF);
@@ -356,9 +362,23 @@ struct MuseumViewerTest : MuseumTest {
         museum.Select(CMuseumMode::kTabFirst + 1);
         museum.Act();
         ASSERT_EQ(museum.CurrentPage(), 1);
-        museum.FinishThumbnails();
     }
     void TearDown() override { ProcessWide<CVKXXObjectManagerBasic>::Reset(); }
+    static std::vector<uint8_t> LoadingPicture()
+    {
+        std::vector<uint8_t> pixels;
+        for (int32_t row = 0; row < 28; ++row)   // bottom-up: the green cell first
+            for (int32_t i = 0; i < 20; ++i)
+                for (int b = 0; b < 4; ++b) pixels.push_back(uint8_t((row < 14 ? 0xFF00FF00u : 0xFFFF0000u) >> (8 * b)));
+        GraphicsImageParams p;
+        p.width = 20;
+        p.height = 28;
+        p.cellCount = 2;
+        p.pixels = pixels.data();
+        std::vector<uint8_t> out;
+        EXPECT_EQ(BuildGraphicsImage(p, out), 0);
+        return out;
+    }
     bool Replaying() const { return (GetScreenStateFlags().word0 & ScreenStateFlags::kReplay) != 0; }
     // A decision with the pointer at (x, y), then the frame after it.
     void ClickAt(int32_t x, int32_t y)
@@ -372,8 +392,24 @@ struct MuseumViewerTest : MuseumTest {
 
 } // namespace
 
+// While the thumbnail is built the loading picture stands in its place, one
+// cell of it; once built, the thumbnail replaces it whole.
+TEST_F(MuseumViewerTest, TheLoadingPictureStandsInTheThumbnailsPlace)
+{
+    const UDIB& own = museum.OwnImage();
+    const uint32_t cell = Rgb(own, 18, 12);
+    EXPECT_TRUE(cell == 0xFF0000u || cell == 0x00FF00u) << std::hex << cell;
+    EXPECT_EQ(Rgb(own, 18, 26), 0x000080u) << "one cell, not the strip";
+    museum.FinishThumbnails();
+    EXPECT_EQ(Rgb(own, 18, 12), 0x000080u) << "nothing of the loading picture beside the thumbnail";
+    EXPECT_EQ(Rgb(own, 5, 23), 0x000080u) << "nor under it";
+    const uint32_t thumbnail = Rgb(own, 5, 12);
+    EXPECT_TRUE(thumbnail == 0x7F7F7Fu || thumbnail == 0x808080u) << "the thumbnail, darkened " << std::hex << thumbnail;
+}
+
 TEST_F(MuseumViewerTest, TheViewerDrawsThePictureAndItsPanelAndStepsThroughThePage)
 {
+    museum.FinishThumbnails();
     ClickAt(5, 15);   // the thumbnail
     ASSERT_TRUE(Replaying());
     EXPECT_EQ(Rgb(h.main, 5, 5), 0xFF0000u) << "the first picture";
@@ -400,6 +436,7 @@ TEST_F(MuseumViewerTest, TheViewerDrawsThePictureAndItsPanelAndStepsThroughThePa
 
 TEST_F(MuseumViewerTest, NextOnTheLastPictureClosesTheViewer)
 {
+    museum.FinishThumbnails();
     ClickAt(5, 15);
     ClickAt(5, 5);
     ASSERT_EQ(museum.Viewer().CurrentNumber(), 2);
