@@ -358,10 +358,11 @@ void CMuseumMode::Update(UDIB& target)
     }
     if (s == selection_ && !forced) return;
     target.Draw(kBlendCopy, 0, 0, image_);
+    // A disabled tab keeps its cell, and is drawn like the others.
     for (size_t i = 0; i < tabs_.size(); ++i) {
         UDIB& tab = tabs_[i];
-        if (tab.currentCell == kCellDisabled && tab.cellCount >= 4) continue;
-        SetCellIfAny(tab, int32_t(i) == page_ ? kCellCurrent : s == kTabFirst + int32_t(i) ? kCellHover : kCellNormal);
+        if (TabEnabled(int32_t(i)))
+            SetCellIfAny(tab, int32_t(i) == page_ ? kCellCurrent : s == kTabFirst + int32_t(i) ? kCellHover : kCellNormal);
         target.Draw(kBlendOwn, 0, 0, tab);
     }
     SetCellIfAny(returnToTitle_, s == kReturnToTitle ? kCellHover : kCellNormal);
@@ -577,11 +578,9 @@ void CMuseumMode::ActOnScene(int32_t code)
 {
     CSystemParameter& sp = GetSystemParameter();
     selection_ = -2;
+    // An empty playlist starts nothing, and its pop-up stays.
     if (playlist_.IsOpen()) {
-        if (playlist_.Act(queue_)) {
-            playlist_.Close();
-            StartSceneReplay();
-        }
+        if (playlist_.Act(queue_) && StartSceneReplay()) playlist_.Close();
         return;
     }
     if (routes_.IsOpen()) {

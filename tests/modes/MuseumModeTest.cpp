@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,10 @@ std::string MuseumConfig()
            "mode state = @museum\n"
            "base = m_base\n"
            "mode0 = m_tab, 4\nmode0 state = 1\n"
-           "mode1 = m_tab, 4\nmode1 state = 2\n"
-           "mode2 = m_tab, 4\nmode2 state = 4\n"
-           "mode3 = m_tab, 4\nmode3 state = 8\n"
-           "return to title = m_tab, 4\n"
+           "mode1 = m_tab, 4, 8, 0\nmode1 state = 2\n"
+           "mode2 = m_tab, 4, 16, 0\nmode2 state = 4\n"
+           "mode3 = m_tab, 4, 24, 0\nmode3 state = 8\n"
+           "return to title = m_tab, 4, 56, 40\n"
            "[museum phase - bgm]\n"
            "hit table = m_hit\n"
            "track01 = m_tab, 4\ntrack01 name = bgm01\n"
@@ -101,6 +102,20 @@ TEST_F(MuseumTest, TabsAreEnabledOnlyByTheirMask)
             EXPECT_FALSE(museum.Act());
             EXPECT_EQ(museum.CurrentPage(), 1);
         }
+    }
+}
+
+// A disabled tab keeps its disabled look when the hover redraws the tabs.
+TEST_F(MuseumTest, DisabledTabsStayDrawnWhenThePointerMoves)
+{
+    CMuseumMode museum;
+    h.Variable(u"@museum") = 5;
+    ASSERT_TRUE(museum.Enter(h.main));
+    for (const int32_t x : {17, 1, 40}) {
+        SelectAt(museum, x, 1);
+        EXPECT_EQ(*h.main.PixelAt(9, 1), 0xFF404040u) << x;
+        EXPECT_EQ(*h.main.PixelAt(25, 1), 0xFF404040u) << x;
+        EXPECT_EQ(*h.main.PixelAt(17, 1), x == 17 ? 0xFF202020u : 0xFF101010u) << "an enabled tab";
     }
 }
 
@@ -443,4 +458,71 @@ TEST_F(MuseumViewerTest, NextOnTheLastPictureClosesTheViewer)
     ClickAt(5, 5);
     EXPECT_FALSE(Replaying());
     EXPECT_EQ(Rgb(h.main, 40, 40), 0x000080u);
+}
+
+namespace {
+
+// The scene page with the playlist pop-up: its "play" at the bottom left.
+struct MuseumPlaylistTest : MuseumTest {
+    void SetUp() override
+    {
+        MuseumTest::SetUp();
+        h.Config(MuseumConfig() + "[scene playlist]\nbase = m_base\nhit table = p_hit\n");
+        h.WriteHitTable(u"p_hit", HitTableBuilder(64, 48, 255).Fill(0, 40, 10, 8, ScenePlaylist::kPlay));
+        h.WriteSolid(u"scthumb0_0", 16, 12, 0xFF00FF00);
+        GetSystemParameter().thumbnails.MarkAllSeen();
+        h.Variable(u"@museum") = -1;
+        museum = std::make_unique<CMuseumMode>();
+        ASSERT_TRUE(museum->Enter(h.main));
+        museum->Select(CMuseumMode::kTabFirst + 2);
+        museum->Act();
+        ASSERT_EQ(museum->CurrentPage(), 2);
+    }
+    void PressPlay()
+    {
+        SelectAt(*museum, 5, 44);
+        ASSERT_EQ(museum->Selection(), kPopupCodeBase + ScenePlaylist::kPlay);
+        museum->Act();
+    }
+    std::unique_ptr<CMuseumMode> museum;
+};
+
+} // namespace
+
+// An empty playlist starts nothing and its pop-up stays; a filled one
+// replays and closes it.
+TEST_F(MuseumPlaylistTest, PlayReplaysOnlyAFilledPlaylist)
+{
+    CSystemParameter& sp = GetSystemParameter();
+    sp.gameState = 8;
+    museum->Select(CMuseumMode::kPlaylistButton);
+    museum->Act();
+    ASSERT_TRUE(museum->Playlists().IsOpen());
+    PressPlay();
+    EXPECT_TRUE(museum->Playlists().IsOpen());
+    EXPECT_EQ(sp.gameState, 8);
+    museum->Playlists().Add(0, 0, 0, UDIB());
+    PressPlay();
+    EXPECT_FALSE(museum->Playlists().IsOpen());
+    EXPECT_EQ(sp.gameState, 0);
+    EXPECT_NE(GetScreenStateFlags().word0 & ScreenStateFlags::kReplay, 0u);
+}
+
+// A scene added while its thumbnail is still being built gets its picture
+// when the page is next entered.
+TEST_F(MuseumPlaylistTest, AnEntryAddedBeforeItsThumbnailWasBuiltGetsItLater)
+{
+    museum->Select(CMuseumMode::kAddPlaylist);
+    museum->Act();
+    ASSERT_EQ(museum->ClickMode(), 1);
+    ASSERT_NE(museum->Thumbnails()[0].state.load(), kThumbnailDone);
+    museum->Select(0);
+    museum->Act();
+    ASSERT_EQ(museum->Playlists().Lists()[0], (Playlist{{0, 0, 0}}));
+    EXPECT_FALSE(museum->Playlists().HasThumbnail(0, 0));
+    museum->Select(CMuseumMode::kTabFirst);
+    museum->Act();
+    museum->Select(CMuseumMode::kTabFirst + 2);
+    museum->Act();
+    EXPECT_TRUE(museum->Playlists().HasThumbnail(0, 0));
 }
