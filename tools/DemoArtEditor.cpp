@@ -57,7 +57,7 @@ void MenuAndNotices(DemoArtSink& sink)
                                                             {"ed_menu2", u"メッセージ"},
                                                             {"ed_menu3", u"データ"},
                                                             {"ed_menu_leave", u"おわる"}};
-    for (const auto& [name, label] : menu) sink.Picture(name, Button(120, 34, label, 17));
+    for (const auto& [name, label] : menu) sink.Picture(name, Button(92, 30, label, 15));
 
     const std::pair<const char*, const char16_t*> notices[] = {
         {"ed_notice_bg", u"背景かＣＧを選んでください"},

@@ -3,7 +3,10 @@
 // headless through replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Config.h"
@@ -15,12 +18,14 @@
 #include "base/ValueTree.h"
 #include "core/Environment.h"
 #include "core/SystemParameter.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "scene/Bustup.h"
 #include "scene/ScreenCompositor.h"
 #include "scene/WindowManager.h"
 #include "support/TestSupport.h"
 #include "DemoGame.h"
+#include "DemoReplay.h"
 
 namespace {
 
@@ -203,4 +208,214 @@ TEST_F(DemoEditorData, TheMuseumShowsTheEditorsTab)
         EXPECT_EQ(CodeAt(hit, tab.offsetX + 20, tab.offsetY + 20), 110) << Utf8FromWide(page);
     }
     EXPECT_NE(ReadDemoSource("script/demo.txt").find("@museum_tabs 15"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- replays
+
+namespace {
+
+// A pointer move a frame before each click, so that the editor has seen it.
+std::string Click(int frame, int x, int y)
+{
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame - 10) + " move" + at + std::to_string(frame) + " click" + at;
+}
+// The x of a layer's object in a dump ("name NAME at X,Y"); -9999 when absent.
+int LayerX(const std::string& dump, const std::string& name)
+{
+    const size_t at = dump.find("name " + name + " at ");
+    return at == std::string::npos ? -9999 : std::stoi(dump.substr(at + name.size() + 9));
+}
+std::string Line(int frame, const std::string& command) { return std::to_string(frame) + " " + command + "\n"; }
+
+// Screen places of the demo's editor (demo/data/editor.txt).
+constexpr int kMenuY = 19;
+constexpr int kMenuX[] = {50, 146, 242, 338, 446};   // tabs 0 to 3, leave
+constexpr int kSlotX[] = {110, 300, 490, 680}, kSlotY = 144;
+
+// Pixels of the message window's name box in the name's colour (0xFFE8A0).
+int NamePixels(const UDIB& image)
+{
+    int n = 0;
+    for (int32_t y = 440; y < 466; ++y)
+        for (int32_t x = 42; x < 228; ++x) {
+            const Colour c = At(image, x, y);
+            if (c.r > 200 && c.g > 180 && c.b < 190) ++n;
+        }
+    return n;
+}
+
+// Whether the thumbnail box with its centre at (x, y) shows a scene: most of
+// it differs from the empty box of the slot panel.
+bool HoldsAScene(const UDIB& image, int32_t x, int32_t y)
+{
+    int differing = 0;
+    for (int32_t dy = -60; dy < 60; dy += 4)
+        for (int32_t dx = -80; dx < 80; dx += 4) {
+            const Colour c = At(image, x + dx, y + dy);
+            if (std::abs(c.r - 36) + std::abs(c.g - 40) + std::abs(c.b - 58) > 40) ++differing;
+        }
+    return differing > 40 * 30 / 2;
+}
+
+// 湊 in front at x 20, waving in his other dress (green), 春香 behind him at
+// the centre in her uniform (navy).
+void ExpectTheScene(const UDIB& image)
+{
+    const Colour hand = At(image, 346, 297), dress = At(image, 300, 400), uniform = At(image, 520, 400);
+    EXPECT_GT(hand.r, 230) << "湊's raised hand";
+    EXPECT_GT(hand.g, 190);
+    EXPECT_GT(dress.g, dress.r + 20) << "湊's other dress";
+    EXPECT_GT(dress.g, dress.b + 20);
+    EXPECT_GT(uniform.b, uniform.r + 30) << "春香's uniform";
+}
+
+// Width and height of a JPEG picture from its frame header; (0, 0) when none.
+std::pair<int, int> JpegSize(const std::vector<uint8_t>& jpeg)
+{
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        if (jpeg[i] != 0xFF) return {0, 0};
+        const uint8_t marker = jpeg[i + 1];
+        const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (marker >= 0xC0 && marker <= 0xC2)
+            return {jpeg[i + 7] << 8 | jpeg[i + 8], jpeg[i + 5] << 8 | jpeg[i + 6]};
+        i += 2 + length;
+    }
+    return {0, 0};
+}
+
+// From the title's special button into the museum, then its fourth tab: the
+// editor opens on its bust-up page by frame 300.
+std::string IntoTheEditor() { return Click(70, 700, 560) + Click(230, 660, 92); }
+
+class DemoEditor : public ReplayRun {
+protected:
+    void SetUp() override
+    {
+        ReplayRun::SetUp();
+        // Exported pictures go to the pictures folder of the home folder.
+        ASSERT_TRUE(platform::CreateDirectory(game / u"Pictures"));
+    }
+    void Play(const std::string& replay)
+    {
+        game.Write(u"replay.txt", replay);
+        const std::string folder = game.native();
+        ASSERT_EQ(RunCommand("cd '" + folder + "' && HOME='" + folder + "' '" VKXX_PROGRAM_PATH "' --replay replay.txt 2>&1",
+                             &output),
+                  0)
+            << output;
+    }
+    std::string Dump(const char16_t* name)
+    {
+        const std::vector<uint8_t> bytes = Bytes(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::string output;
+};
+
+} // namespace
+
+TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
+{
+    std::string r = IntoTheEditor() + Line(300, "capture editor.bmp");
+    // Tab 0: the CG page, its entry and the entry's first variant; then the
+    // backgrounds' second, the evening road.
+    r += Click(320, kMenuX[0], kMenuY) + Click(400, 68, 488) + Click(480, 204, 480) + Click(560, 204, 480) +
+         Line(640, "dump cg.txt") + Line(640, "capture cg.bmp") + Click(660, 68, 438) + Click(740, 366, 480) +
+         Line(820, "dump bg.txt");
+    // Tab 1: 春香, then 湊 on; 湊 to the front; dragged (Space held) to a
+    // quarter of the screen; waving, in his other dress.
+    r += Click(840, kMenuX[1], kMenuY) + Click(900, 56, 120) + Click(960, 56, 196) + Line(1020, "dump two.txt") +
+         Click(1040, 140, 98) + Line(1100, "dump order.txt") + Line(1110, "move 400 574") + Line(1120, "down Space") +
+         Line(1130, "move 350 574") + Line(1140, "move 300 574") + Line(1150, "move 250 574") + Line(1160, "up Space") +
+         Line(1200, "dump drag.txt") + Click(1220, 158, 247) + Click(1280, 158, 337) + Line(1340, "capture pose.bmp");
+    // Tab 2: a name and a text in the message window, then a balloon with
+    // its rounded box, its text's red taken out in the colour picker (opened
+    // below the balloon's first line).
+    r += Click(1360, kMenuX[2], kMenuY) + Click(1420, 100, 452) + Line(1430, "text 春香") + Click(1450, 300, 530) +
+         Line(1460, "text こんにちは、いい天気だね。") + Click(1500, 194, 59) + Click(1560, 200, 150) +
+         Line(1570, "text やっほー！") + Click(1600, 452, 137) + Click(1615, 308, 137) + Click(1630, 200 + 46, 176 + 74) +
+         Line(1640, "capture picker.bmp") + Click(1650, 200 + 270, 176 + 18) + Line(1660, "capture message.bmp");
+    // Tab 3: saved into the empty slot 0 with one click; then four times
+    // "to a panel" from its menu, and the picture.
+    r += Click(1680, kMenuX[3], kMenuY) + Click(1740, kSlotX[0], kSlotY) + Line(1790, "capture saved.bmp");
+    for (int i = 0; i < 4; ++i) r += Click(1800 + i * 60, kSlotX[0], kSlotY) + Click(1830 + i * 60, 80, 279);
+    r += Line(2080, "capture panels.bmp") + Click(2100, 540, 394) + Line(2160, "quit");
+    Play(r);
+
+    // The editor opens on its bust-up page, its tab lit.
+    const UDIB editor = Capture(u"editor.bmp");
+    EXPECT_GT(At(editor, 104, 8).r, 180) << "立ち絵 is the current tab";
+    EXPECT_GT(At(editor, 20, 100).b, At(editor, 20, 100).r + 20) << "the bust-up panel";
+    EXPECT_NE(Dump(u"cg.txt").find("layer 0 type 1 state 0 name ev01"), std::string::npos) << Dump(u"cg.txt");
+    const Colour figure = At(Capture(u"cg.bmp"), 400, 300);
+    EXPECT_GT(figure.r, 200) << "the CG's figure";
+    EXPECT_LT(figure.g, 150);
+    EXPECT_NE(Dump(u"bg.txt").find("layer 0 type 1 state 0 name bg02"), std::string::npos) << Dump(u"bg.txt");
+    // Order position 0 (the front) is the last bust-up layer: 湊 switched
+    // on second stands behind until "前へ".
+    const std::string two = Dump(u"two.txt"), order = Dump(u"order.txt"), drag = Dump(u"drag.txt");
+    EXPECT_NE(two.find("layer 1 type 3 state 0 name bu02"), std::string::npos) << two;
+    EXPECT_NE(two.find("layer 2 type 3 state 0 name bu01"), std::string::npos) << two;
+    EXPECT_NE(order.find("layer 2 type 3 state 0 name bu02"), std::string::npos) << order;
+    // Dragged to x 250 of the track (100 to 700): position -0.5, the bust-up
+    // centred at x 200.
+    EXPECT_NEAR(LayerX(drag, "bu02"), 200 - 180, 8) << drag;
+    EXPECT_EQ(LayerX(drag, "bu01"), 400 - 180) << "春香 stays at the centre";
+    ExpectTheScene(Capture(u"pose.bmp"));
+
+    // The picker over the scene, its red bar emptied.
+    const UDIB picker = Capture(u"picker.bmp");
+    EXPECT_GT(At(picker, 200 + 60 + 175, 176 + 100).g, 180) << "the green bar full";
+    EXPECT_LT(At(picker, 200 + 150, 176 + 74).r, 60) << "the red bar empty";
+    // The name and the text in the message window, the balloon in white.
+    const UDIB message = Capture(u"message.bmp");
+    EXPECT_GT(TextPixels(message), 100);
+    EXPECT_GT(NamePixels(message), 20);
+    const Colour balloon = At(message, 194, 160);
+    EXPECT_GT(std::min({balloon.r, balloon.g, balloon.b}), 235) << "the balloon";
+    // The slot's thumbnail and the four panels of the same slot.
+    EXPECT_TRUE(HoldsAScene(Capture(u"saved.bmp"), kSlotX[0], kSlotY));
+    const UDIB panels = Capture(u"panels.bmp");
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(HoldsAScene(panels, kSlotX[k], 300)) << "panel " << k;
+
+    // The slot file holds the scene as it was composed.
+    std::string slot;
+    ASSERT_EQ(RunCommand("'" VKXX_TOOL_PATH "' buexslot show '" + game.native() +
+                             "/save/buex_ds00.dat' --thumb 160x120 | grep -v '^thumb'",
+                         &slot),
+              0)
+        << slot;
+    for (const char* line : {"background 0 0 1 0", "order 2 0 -0.5 1 0 0 1 0 0", "order 1 0 0 0 0 0 0 0 0",
+                             "line \"春香\"", "line \"こんにちは、いい天気だね。\"", "free 1 0 200 150 110 26 0xFF00FFFF 0xFF000000",
+                             "line \"やっほー！\""})
+        EXPECT_NE(slot.find(line), std::string::npos) << line << "\n" << slot;
+
+    // The picture: no dialog here, so the proposed name in the pictures
+    // folder; four panels make a page twice the screen each way.
+    EXPECT_NE(output.find("保存しました"), std::string::npos) << output;
+    const std::vector<platform::DirEntry> pictures = platform::ListDirectory(game / u"Pictures");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].name.rfind(u"buex", 0), 0u) << Utf8FromWide(pictures[0].name);
+    EXPECT_EQ(JpegSize(ReadBytes(game / u"Pictures" + u"/" + pictures[0].name)), std::make_pair(1600, 1200));
+
+    // The program again: the slot is there, and its scene loads.
+    Play(IntoTheEditor() + Click(320, kMenuX[3], kMenuY) + Line(380, "capture slots.bmp") +
+         Click(400, kSlotX[0], kSlotY) + Click(460, 80, 249) + Line(520, "dump loaded.txt") +
+         Click(540, kMenuX[2], kMenuY) + Line(600, "capture loaded.bmp") + Click(620, kMenuX[4], kMenuY) +
+         Line(700, "capture left.bmp") + Line(701, "quit"));
+    EXPECT_TRUE(HoldsAScene(Capture(u"slots.bmp"), kSlotX[0], kSlotY));
+    EXPECT_FALSE(HoldsAScene(Capture(u"slots.bmp"), kSlotX[1], kSlotY)) << "slot 1 is empty";
+    const std::string loaded = Dump(u"loaded.txt");
+    EXPECT_NE(loaded.find("layer 0 type 1 state 0 name bg02"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("layer 1 type 3 state 0 name bu01"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("layer 2 type 3 state 0 name bu02"), std::string::npos) << loaded;
+    EXPECT_NEAR(LayerX(loaded, "bu02"), 200 - 180, 8) << loaded;
+    const UDIB again = Capture(u"loaded.bmp");
+    ExpectTheScene(again);
+    EXPECT_GT(TextPixels(again), 100) << "the message window's text";
+    const Colour balloonAgain = At(again, 194, 160);
+    EXPECT_GT(std::min({balloonAgain.r, balloonAgain.g, balloonAgain.b}), 235) << "the balloon";
+    // Leaving the editor returns to the museum's music page.
+    EXPECT_GT(At(Capture(u"left.bmp"), 60, 90).r, 180) << "the music tab is the current page";
 }
