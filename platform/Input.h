@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Geometry.h"
-
 namespace platform {
 
 // One touch point; x and y are hundredths of a pixel in screen coordinates.
@@ -54,14 +52,5 @@ void ActivateNextImeComposition();
 // The length of a part (GCS_RESULTSTR and GCS_COMPSTR in bytes, GCS_COMPATTR in
 // bytes, GCS_CURSORPOS the cursor position).
 int32_t ImeCompositionLength(uint32_t part);
-
-// The input method's open state: open while a text field takes typing, so
-// that compositions and committed text arrive; closed otherwise. The
-// composition window goes beside a rectangle of the client area (the caret).
-// Without a video driver only the state is kept (tests read it back).
-void SetTextInputOpen(bool open);
-bool IsTextInputOpen();
-void SetTextInputRect(const Rect& client);
-Rect GetTextInputRect();
 
 } // namespace platform
