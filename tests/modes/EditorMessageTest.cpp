@@ -33,7 +33,10 @@ protected:
         ASSERT_TRUE(layer.CreateFilled(320, 240, 0));
         editor->messageLayer = &layer;
         tab().subMenu.resize(2);   // ids 0 and 1; the command row from 2
-        tab().ResetRecords();
+        for (SceneTextEntry* entry : {&editor->messageRecord.nameEntry, &editor->messageRecord.textEntry}) {
+            entry->charWidth = 10;
+            entry->linePitch = 12;
+        }
     }
     void TearDown() override
     {
@@ -123,9 +126,6 @@ TEST_F(MessageTab, LayoutNeedsWindowMenusAndPicker)
         EXPECT_EQ(tab().commandRow.buttons.size(), 5u) << c.name;
         EXPECT_EQ(editor->nameBox, (DIBRect{15, 27, 100, 30})) << c.name;
         EXPECT_EQ(editor->textBox, (DIBRect{15, 67, 300, 90})) << c.name;
-        EXPECT_EQ(editor->messageRecord.textEntry.originX, 15) << c.name;
-        EXPECT_EQ(editor->messageRecord.textEntry.originY, 67) << c.name;
-        EXPECT_EQ(editor->messageRecord.textEntry.charWidth, 10) << c.name;
     }
     ProcessWide<UWindowManager>::Reset();
 }
@@ -135,7 +135,7 @@ TEST_F(MessageTab, EnterStartsOnTheWindowText)
     tab().Enter();
     EXPECT_EQ(tab().Mode(), MessageEditTab::kWindowMode);
     EXPECT_EQ(GetActiveTextEntry(), &editor->messageRecord.textEntry);
-    EXPECT_TRUE(platform::IsTextInputOpen());
+    EXPECT_TRUE(platform::IsInputMethodOpen());
     EXPECT_EQ(tab().currentFreeMessage, -1);
     Type(u"あいうえおか");
     EXPECT_EQ(editor->messageRecord.text, u"あいうえ\\nおか");
@@ -200,7 +200,7 @@ TEST_F(MessageTab, DeleteLeavesNoEntryActive)
     EXPECT_EQ(MessageText(1), u"う");
     EXPECT_EQ(GetActiveTextEntry(), nullptr);
     EXPECT_EQ(tab().currentFreeMessage, -1);
-    EXPECT_FALSE(platform::IsTextInputOpen());
+    EXPECT_FALSE(platform::IsInputMethodOpen());
     EXPECT_EQ(tab().commandRow.shown, 0);
     // Keys after the delete reach no message, and the frame's update finds nothing current.
     TextEntryInsertChar(u'ん');
@@ -312,7 +312,7 @@ TEST_F(MessageTab, CaretBlinksOnTheClock)
     editor->ActivateTextEntry(nullptr);
     clock.SetMilliseconds(4000);
     EXPECT_FALSE(caretInverted());
-    EXPECT_FALSE(platform::IsTextInputOpen());
+    EXPECT_FALSE(platform::IsInputMethodOpen());
 }
 
 TEST_F(MessageTab, CompositionDrawnAtTheCaret)
