@@ -270,6 +270,14 @@ TEST_F(MessageTab, ColourPickerWritesTheCurrentMessage)
     EXPECT_EQ(editor->colorPicker.targets[1], &editor->freeMessages[0].edgeColor);
     Click(ColorPicker::kClose);
     EXPECT_FALSE(editor->colorPicker.IsOpen());
+    // Entering the tab again finds the panel closed and without targets, so
+    // that it cannot write into messages that went away meanwhile.
+    Click(CommandId(MessageEditTab::kFontColor));
+    tab().Enter();
+    EXPECT_FALSE(editor->colorPicker.IsOpen());
+    EXPECT_EQ(editor->colorPicker.targets[0], nullptr);
+    Click(1);
+    Click(MessageEditTab::kFreeMessageBase + 0);
     // Deleting the message takes the picker's references with it.
     Click(CommandId(MessageEditTab::kDelete));
     EXPECT_EQ(editor->colorPicker.targets[0], nullptr);
