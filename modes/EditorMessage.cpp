@@ -249,9 +249,12 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         }
     }
 
-    // Typing and caret keys.
+    // Typing, caret keys and the composition.
     if (SceneTextEntry* active = ActiveEntry()) {
-        if (active->dirty || active->caretLine != shownCaretLine || active->caretColumn != shownCaretColumn) {
+        const ImeComposition& ime = GetImeComposition();
+        const bool composed = ime.text != shownComposition.text || ime.attributes != shownComposition.attributes ||
+                              ime.cursor != shownComposition.cursor;
+        if (active->dirty || composed || active->caretLine != shownCaretLine || active->caretColumn != shownCaretColumn) {
             e.RefreshMessages();
             changed = true;
         }
@@ -443,6 +446,7 @@ void BustupSceneEditor::RefreshMessages()
     if (active) {
         t.shownCaretLine = active->caretLine;
         t.shownCaretColumn = active->caretColumn;
+        t.shownComposition = GetImeComposition();
     }
     if (messageLayer)
         DrawMessageLayer(*messageLayer, freeMessages, t.Mode() == MessageEditTab::kWindowMode || !messageRecord.text.empty());

@@ -134,6 +134,9 @@ struct MessageEditTab {
     // still redraws.
     int32_t shownCaretLine = 0;
     int32_t shownCaretColumn = 0;
+    // The composition the message layer shows: the layer is drawn again when
+    // the input method changes it, as that does not touch the entry.
+    ImeComposition shownComposition;
 
     // The active entry when it is one of this tab's (the two entries of the
     // message window or the current free message's lines), else null.

@@ -330,11 +330,22 @@ TEST_F(MessageTab, CompositionDrawnAtTheCaret)
     ime.text = u"かな";
     ime.attributes = {1};   // shorter than the text
     ime.cursor = 0;
-    editor->RefreshMessages();
+    // The input method's change alone has the layer drawn again.
+    int32_t id = editor->hoverId = -1;
+    EXPECT_TRUE(tab().Update(id, 0, 0));
     const DIBRect caret = tab().caret;
     EXPECT_EQ(caret.x, 30);
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0xFF7F7FFFu);
     EXPECT_EQ(*layer.PixelAt(caret.x + 11, caret.y + 1), 0xFFFFFFFFu);
+    // As the frame does: the hover id kept, the next frame's hit from -1.
+    editor->hoverId = id;
+    id = -1;
+    EXPECT_FALSE(tab().Update(id, 0, 0));
+    // The composition committed: its cells go.
+    ResetImeComposition();
+    id = -1;
+    EXPECT_TRUE(tab().Update(id, 0, 0));
+    EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0u);
 }
 
 } // namespace
