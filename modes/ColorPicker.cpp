@@ -14,11 +14,6 @@ namespace {
 // Bit position of bar k's channel in an ARGB colour: red, green, blue, alpha.
 constexpr int32_t kShift[ColorPicker::kMaxBars] = {16, 8, 0, 24};
 
-void SetCellIfPresent(UDIB& image, uint32_t cell)
-{
-    if (image.cellCount > cell) image.SetCell(cell);
-}
-
 } // namespace
 
 bool ColorPicker::Load(const ValueNode* node)
@@ -106,11 +101,7 @@ bool ColorPicker::DragBar(int32_t cursorY, int32_t& code, int32_t cursorX)
 bool ColorPicker::Hover(int32_t code)
 {
     bool changed = false;
-    auto show = [&changed](UDIB& image, bool on) {
-        const uint32_t before = image.cell.y;
-        SetCellIfPresent(image, on ? 1u : 0u);
-        changed |= uint32_t(image.cell.y) != before;
-    };
+    auto show = [&changed](UDIB& image, bool on) { changed |= image.SetCell(on ? 1u : 0u); };
     for (size_t k = 0; k < bars.size(); ++k) {
         show(bars[k].min, code == 2 + 2 * int32_t(k));
         show(bars[k].max, code == 3 + 2 * int32_t(k));
