@@ -82,11 +82,11 @@ bool ColorPicker::DragBar(int32_t cursorY, int32_t& code, int32_t cursorX)
 {
     const int32_t c = ReadHitTable(hit, cursorX - x, cursorY - y);
     if (c >= 0) code = c;
-    if (c < kBarCode) return false;
-    if (!IsConfirmKeyDown()) return true;
-    // Only codes of existing bars drag; 125 and the codes between are buttons.
+    // Only codes of existing bars are bars: close (125) and codes of bars the
+    // layout does not have are not dragged.
     const int32_t k = c - kBarCode;
-    if (k >= int32_t(bars.size())) return true;
+    if (c < kBarCode || k >= int32_t(bars.size())) return false;
+    if (!IsConfirmKeyDown()) return true;
     ColorBar& bar = bars[size_t(k)];
     const int32_t span = bar.bar.Width() - 1;
     if (span <= 0) return true;
@@ -128,6 +128,8 @@ bool ColorPicker::Command(int32_t& code)
 {
     const int32_t c = code;
     if (c == 0 || c == 1) {
+        // A target without a place for the radio button is no choice.
+        if (size_t(c) >= targetPositions.size()) return false;
         SelectTarget(c);
     } else if (c >= 2 && c < 2 + 2 * int32_t(bars.size())) {
         const int32_t k = (c - 2) / 2;

@@ -105,7 +105,7 @@ TEST_F(ColorPickerTest, BarsDragToBothEndsOnlyWhileTheConfirmKeyIsHeld)
     }
     // The close button held down is not a bar: nothing changes.
     const uint32_t before = text;
-    EXPECT_TRUE(DragAt(28, 0, code));
+    EXPECT_FALSE(DragAt(28, 0, code));
     EXPECT_EQ(code, 125);
     EXPECT_EQ(text, before);
     // Buttons below 100 are no drag; a pixel without a code keeps the code.
@@ -176,9 +176,20 @@ TEST_F(ColorPickerTest, WithoutColoursAndWithABarOfOnePixelNothingBreaks)
     h.HoldConfirm(true);
     EXPECT_TRUE(DragAt(2, 6, code));
     EXPECT_EQ(text, 0xFF102030u);
-    // A hit code of a bar the layout does not have drags nothing.
-    EXPECT_TRUE(DragAt(2, 9, code));
+    // A hit code of a bar the layout does not have drags nothing, and the
+    // buttons of that bar and a target without a radio place do nothing.
+    EXPECT_FALSE(DragAt(2, 9, code));
     EXPECT_EQ(code, 101);
     EXPECT_EQ(text, 0xFF102030u);
     h.HoldConfirm(false);
+    for (int32_t unhandled : {4, 5}) {
+        code = unhandled;
+        EXPECT_FALSE(picker.Command(code));
+        EXPECT_EQ(code, unhandled);
+    }
+    EXPECT_EQ(text, 0xFF102030u);
+    picker.targetPositions.resize(1);
+    code = 1;
+    EXPECT_FALSE(picker.Command(code));
+    EXPECT_EQ(picker.CurrentTarget(), 0);
 }
