@@ -492,7 +492,8 @@ struct MuseumEditorPageTest : SceneEditorTest {
         h.WriteCells(u"m_tab", 8, 4, {0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040});
         h.WriteHitTable(u"m_hit", HitTableBuilder(64, 48, 255));
     }
-    void Configure(bool withEditor)
+    // The museum opened on page 3 through its tab.
+    void OpenEditorPage(CMuseumMode& museum, bool withEditor)
     {
         h.Config(std::string("[museum phase]\nmode state = @museum\nbase = m_base\n"
                              "mode0 = m_tab, 4\nmode0 state = 1\nmode1 = m_tab, 4\nmode1 state = 2\n"
@@ -501,6 +502,10 @@ struct MuseumEditorPageTest : SceneEditorTest {
                              "[museum phase - bgm]\nhit table = m_hit\n"
                              "[museum phase - bu]\nhit table = m_hit\n") +
                  (withEditor ? "layout = ed_layout\n" : ""));
+        ASSERT_TRUE(museum.Enter(h.main));
+        museum.Select(110);
+        EXPECT_FALSE(museum.Act());
+        EXPECT_EQ(museum.CurrentPage(), 3);
     }
     bool ReplayBit() const { return (GetScreenStateFlags().word0 & ScreenStateFlags::kReplay) != 0; }
 };
@@ -509,12 +514,8 @@ struct MuseumEditorPageTest : SceneEditorTest {
 
 TEST_F(MuseumEditorPageTest, AnEditorThatCannotStartLeavesThePagePlain)
 {
-    Configure(false);
     CMuseumMode museum;
-    ASSERT_TRUE(museum.Enter(h.main));
-    museum.Select(110);
-    EXPECT_FALSE(museum.Act());
-    EXPECT_EQ(museum.CurrentPage(), 3);
+    OpenEditorPage(museum, false);
     EXPECT_FALSE(ReplayBit());
     EXPECT_EQ(museum.Editor().layoutLoaded, 0);
     h.PointAt(33, 1);
@@ -524,11 +525,8 @@ TEST_F(MuseumEditorPageTest, AnEditorThatCannotStartLeavesThePagePlain)
 
 TEST_F(MuseumEditorPageTest, ThePageRunsTheEditorUntilItIsLeft)
 {
-    Configure(true);
     CMuseumMode museum;
-    ASSERT_TRUE(museum.Enter(h.main));
-    museum.Select(110);
-    EXPECT_FALSE(museum.Act());
+    OpenEditorPage(museum, true);
     ASSERT_TRUE(ReplayBit());
     BustupSceneEditor& e = museum.Editor();
     EXPECT_EQ(e.currentTab, 1);
