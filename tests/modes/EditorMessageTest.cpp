@@ -11,9 +11,11 @@
 #include "modes/EditorMessageLayout.h"
 #include "modes/SceneEditor.h"
 #include "platform/Clock.h"
+#include "platform/Font.h"
 #include "platform/Input.h"
 #include "scene/MessageWindow.h"
 #include "scene/WindowManager.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -346,6 +348,51 @@ TEST_F(MessageTab, CompositionDrawnAtTheCaret)
     id = -1;
     EXPECT_TRUE(tab().Update(id, 0, 0));
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0u);
+}
+
+// Opaque pixels of the layer in a rectangle.
+int32_t InkIn(const UDIB& image, const DIBRect& r)
+{
+    int32_t n = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, image.Height()); ++y)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, image.Width()); ++x)
+            n += (*image.PixelAt(x, y) >> 24) != 0;
+    return n;
+}
+
+TEST_F(MessageTab, VerticalMessagesUseTheAtFace)
+{
+    ASSERT_FALSE(SharedTestFontFile().empty());
+    ASSERT_TRUE(platform::AddPrivateFontFile(SharedTestFontFile()));
+    ASSERT_TRUE(GetSystemParameter().defaultFont.Create(12, 400, u"VkxxTestFont", nullptr));
+    ASSERT_TRUE(ParseConfigText(GetConfigStore(), "[default font]\nsize = 12\n"));
+    GetWindowManager().CreateMessageWindow();
+    ValueDocument doc;
+    ASSERT_TRUE(doc.LoadText("{ sub_menu: [\"a\", \"b\"] edit_command: {} color_picker: { color_bar: [{}] } }"));
+    ASSERT_TRUE(tab().Init(doc.Root()));
+    EXPECT_EQ(tab().horizontalFont.FaceName(), u"VkxxTestFont");
+    EXPECT_EQ(tab().verticalFont.FaceName(), u"@VkxxTestFont");
+
+    // "AA" along a row, then down a column from the same origin.
+    Click(1);
+    GetSystemParameter().cursorX = 100;
+    GetSystemParameter().cursorY = 100;
+    Click(MessageEditTab::kEmptySpaceId);
+    GetActiveTextEntry()->lines.assign(1, u"AA");   // the font has "A"; typing takes wide characters only
+    GetActiveTextEntry()->dirty = 1;
+    editor->RefreshMessages();
+    EXPECT_GT(InkIn(layer, {110, 96, 20, 20}), 0);    // the second glyph beside the first
+    EXPECT_EQ(InkIn(layer, {90, 118, 60, 40}), 0);    // nothing below the row
+    Click(tab().CommandBase() + MessageEditTab::kTypesetting);
+    editor->RefreshMessages();
+    EXPECT_GT(InkIn(layer, {90, 112, 30, 20}), 0);    // the second glyph below the first
+    EXPECT_EQ(InkIn(layer, {120, 80, 60, 60}), 0);    // nothing to the right of the column
+
+    editor.reset();
+    ProcessWide<UWindowManager>::Reset();
+    GetSystemParameter().defaultFont.Release();
+    platform::RemovePrivateFontFile(SharedTestFontFile());
+    editor = std::make_unique<BustupSceneEditor>();
 }
 
 } // namespace
