@@ -15,9 +15,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVKXX_WERROR=ON -
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure --timeout 600)
 
-# Threaded cases only (thumbnail workers of the builder, the status chart and the scene editor, audio tracks and players, movies);
+# Threaded cases only (thumbnail workers of the builder and the status chart, audio tracks and players, movies);
 # their suite names are listed here.
-threaded='^(Thumbnail[A-Za-z]*|AudioTrack[A-Za-z]*|StaticTrackTest|BgmPlayer[A-Za-z]*|SoundEffect[A-Za-z]*|VoiceManagerTest|SoundMixerTest|Movie|MovieLayer|TextureRenderer|StatusChartThumbnailTest|MuseumTest|SceneEditorThumbnails|ReplayRun)\.'
+threaded='^(Thumbnail[A-Za-z]*|AudioTrack[A-Za-z]*|StaticTrackTest|BgmPlayer[A-Za-z]*|SoundEffect[A-Za-z]*|VoiceManagerTest|SoundMixerTest|Movie|MovieLayer|TextureRenderer|StatusChartThumbnailTest|MuseumTest|ReplayRun)\.'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DVKXX_WERROR=ON -DVKXX_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target tests_scene tests_media tests_platform tests_screens tests_modes tests_e2e
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 300 -R "$threaded")

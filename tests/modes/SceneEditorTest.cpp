@@ -570,7 +570,7 @@ TEST_F(MuseumEditorPageTest, ThePageRunsTheEditorUntilItIsLeft)
 
 // ---- Thumbnail workers of the editor ----
 
-TEST(SceneEditorThumbnails, AtMostFourWorkersRunAndAllEndBeforeTheEditorGoes)
+TEST(ThumbnailSceneEditorTest, AtMostFourWorkersRunAndAllEndBeforeTheEditorGoes)
 {
     ScreenHarness h;
     SteppedClock clock;
