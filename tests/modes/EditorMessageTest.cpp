@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Font.h"
 #include "platform/Input.h"
+#include "platform/Messages.h"
 #include "scene/MessageWindow.h"
 #include "scene/WindowManager.h"
 #include "support/TestFont.h"
@@ -261,6 +262,32 @@ TEST_F(MessageTab, AddingKeepsTheEntryOnTheNewMessage)
     editor->PurgeEmptyFreeMessages();
     EXPECT_EQ(editor->freeMessages.size(), 10u);
     EXPECT_EQ(GetActiveTextEntry(), nullptr);
+}
+
+TEST_F(MessageTab, DraggingTheCurrentMessageMovesIt)
+{
+    AddMessages({u"あい"});
+    // A click on the current message arms the drag at the pointer.
+    GetSystemParameter().cursorX = 25;
+    GetSystemParameter().cursorY = 35;
+    Click(MessageEditTab::kFreeMessageBase + 0);
+    EXPECT_EQ(tab().dragArmed, 1);
+    EXPECT_EQ(tab().commandRow.shown, 0);
+    platform::SetKeyDown(platform::VK_LBUTTON, true);
+    int32_t id = -1;
+    EXPECT_TRUE(tab().Update(id, 45, 65));
+    const FreeMessage& m = editor->freeMessages[0];
+    EXPECT_EQ(m.lines.originX, 40);
+    EXPECT_EQ(m.lines.originY, 60);
+    EXPECT_EQ((DIBRect{m.boxX, m.boxY, m.boxWidth, m.boxHeight}), (DIBRect{40, 60, 20, 12}));
+    // Released: the drag ends and the caret and the row come back at the message.
+    platform::SetKeyDown(platform::VK_LBUTTON, false);
+    id = -1;
+    EXPECT_TRUE(tab().Update(id, 45, 65));
+    EXPECT_EQ(tab().dragArmed, 0);
+    EXPECT_EQ(tab().commandRow.shown, 1);
+    EXPECT_EQ(tab().caret.x, 60);   // after the two characters
+    EXPECT_EQ(tab().caret.y, 60);
 }
 
 TEST_F(MessageTab, ColourPickerWritesTheCurrentMessage)
