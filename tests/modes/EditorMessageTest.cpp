@@ -43,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::SetKeyDown(platform::VK_LBUTTON, false);
         editor->ActivateTextEntry(nullptr);
         editor.reset();
         ResetImeComposition();
