@@ -62,13 +62,49 @@ TEST_F(DemoScreens, StatusDressUpAndFreeSightFromTheGameMenu)
     // Closed: the scene again (but for the blinks and the prompt).
     EXPECT_LT(Differing(play, closed, 0, 0, 800, 420), 180 * 40 * 2);
 
-    // The dress-up screen opens over the scene. (Its second level does not
-    // yet show the other dress behind the menu: the page hides the bust-ups.)
+    // The dress-up screen opens over the scene.
     const UDIB dress = Capture(u"dress.bmp"), dressed = Capture(u"dressed.bmp");
     EXPECT_GT(Differing(closed, dress, 20, 60, 260, 540), 10000);
 
-    // Free sight opens over the scene and closes with ok.
-    const UDIB view = Capture(u"view.bmp");
-    EXPECT_TRUE(Capture(u"after.bmp").HasPixels());
+    // Free sight: the bust-ups move down with the meter, and stay after ok.
+    const UDIB view = Capture(u"view.bmp"), viewed = Capture(u"viewed.bmp"), after = Capture(u"after.bmp");
     EXPECT_GT(Differing(dressed, view, 580, 60, 780, 540), 1000);
+    EXPECT_GT(Differing(view, viewed, 300, 60, 560, 400), 5000);
+    EXPECT_GT(Differing(dressed, after, 300, 60, 560, 400), 5000);
+}
+
+TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
+{
+    // The night park: 春香 and 湊 in their other dresses (dress 01; the
+    // classroom's dress 00 is the base item, which the dress-up screen does
+    // not change). 春香's dress entry, its second level, back to the menu,
+    // closed.
+    std::string replay = Prelude(1540) + "1560 move 400 262\n1570 click 400 262\n";
+    for (int f = 1700; f <= 2020; f += 160) replay += std::to_string(f) + " click 300 300\n";
+    replay += "2100 capture park.bmp\n"
+              "2145 move 640 19\n2150 click 640 19\n2180 capture menu.bmp\n"
+              "2185 move 140 152\n2190 click 140 152\n"
+              "2215 move 141 152\n2220 click 141 152\n"
+              "2245 move 140 332\n2250 click 140 332\n2270 capture page.bmp\n"
+              "2275 move 140 492\n2280 click 140 492\n2310 capture dressed.bmp\n"
+              "2315 move 141 492\n2320 click 141 492\n2340 capture closed.bmp\n2340 dump closed.txt\n2341 quit\n";
+    std::string out;
+    ASSERT_EQ(Run(replay, &out), 0) << out;
+    const std::vector<uint8_t> dump = Bytes(u"closed.txt");
+    const std::string state(dump.begin(), dump.end());
+    ASSERT_NE(state.find("name bg03"), std::string::npos) << "not in the park:\n" << state;
+
+    // 春香's dress beside the menu's frame: pink in the park, pink behind the
+    // menu, hidden on her dress page, her navy uniform behind the menu after
+    // the second level, and still after closing. 湊 keeps his.
+    const UDIB park = Capture(u"park.bmp"), menu = Capture(u"menu.bmp"), page = Capture(u"page.bmp"),
+               dressed = Capture(u"dressed.bmp"), closed = Capture(u"closed.bmp");
+    for (const UDIB* pink : {&park, &menu}) EXPECT_GT(At(*pink, 300, 420).r, 200);
+    EXPECT_LT(At(page, 300, 420).r, 100) << "the dress page shows no bust-ups";
+    for (const UDIB* navy : {&dressed, &closed}) {
+        const Colour c = At(*navy, 300, 420);
+        EXPECT_LT(c.r, 80);
+        EXPECT_GT(c.b, c.r + 30);
+    }
+    EXPECT_EQ(Rgb(menu, 600, 450), Rgb(dressed, 600, 450)) << "湊 keeps his dress";
 }
