@@ -1,6 +1,6 @@
 // The demo's status, dress-up and free-sight screens played headless from
 // the title: opened from the game menu's buttons, used, with the captures
-// checked.
+// checked; and the quick save and load of the town map's system buttons.
 #include "DemoReplay.h"
 
 namespace {
@@ -107,4 +107,51 @@ TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
         EXPECT_GT(c.b, c.r + 30);
     }
     EXPECT_EQ(Rgb(menu, 600, 450), Rgb(dressed, 600, 450)) << "湊 keeps his dress";
+}
+
+TEST_F(DemoScreens, TheMapsQuickLoadAndQuickSaveLeaveAndRestoreTheMap)
+{
+    // A quick save in the classroom (the message window's button), the walk
+    // home, the map: its quick load goes back to the classroom. Through the
+    // choice again to the map: its quick save, the school's scene, the
+    // message window's quick load brings the map back, and the park is
+    // picked there.
+    const auto at = [](int frame, const char* what, int x, int y) {
+        const std::string p = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        return std::to_string(frame - 10) + " move" + p + std::to_string(frame) + " " + what + p;
+    };
+    // Clicks that advance the messages (the pointer moved off a button before).
+    const auto clicks = [](int from, int to) {
+        std::string r;
+        for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
+        return r;
+    };
+    std::string replay = Prelude(900) + at(1000, "click", 657, 448) + "1030 move 300 300\n" + clicks(1060, 1540) + at(1570, "click", 400, 197) +
+                         clicks(1700, 2180);
+    replay += "2300 dump map.txt\n" + at(2320, "click", 121, 578) + "2360 dump back.txt\n2370 move 300 300\n" + clicks(2400, 2880) +
+              at(3000, "click", 400, 197) + clicks(3130, 3610) + "3690 capture map.bmp\n3690 dump map2.txt\n" +
+              at(3710, "click", 49, 578) + at(3750, "click", 220, 210) + "3900 dump school.txt\n" +
+              at(3910, "click", 729, 448) + "3990 capture loaded.bmp\n3990 dump loaded.txt\n" +
+              at(4010, "click", 580, 170) + "4200 dump park.txt\n4201 quit\n";
+    std::string out;
+    ASSERT_EQ(Run(replay, &out), 0) << out;
+    const auto dump = [this](const char16_t* name) {
+        const std::vector<uint8_t> bytes = Bytes(name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string map = dump(u"map.txt"), back = dump(u"back.txt"), map2 = dump(u"map2.txt"),
+                      school = dump(u"school.txt"), loaded = dump(u"loaded.txt"), park = dump(u"park.txt");
+    ASSERT_NE(map.find("game state 7\n"), std::string::npos) << map;
+    // The map's quick load: the classroom with both of them, waiting.
+    EXPECT_NE(back.find("game state 1\n"), std::string::npos) << back;
+    EXPECT_NE(back.find("name bg01"), std::string::npos) << back;
+    EXPECT_NE(back.find("name bu02"), std::string::npos) << back;
+    ASSERT_NE(map2.find("game state 7\n"), std::string::npos) << map2;
+    // Saved in the map, left for the school's scene...
+    EXPECT_NE(school.find("game state 1\n"), std::string::npos) << school;
+    EXPECT_NE(school.find("name bg01"), std::string::npos) << school;
+    // ...and loaded back into the map, which looks as it did and takes a new pick.
+    EXPECT_NE(loaded.find("game state 7\n"), std::string::npos) << loaded;
+    EXPECT_LT(Differing(Capture(u"map.bmp"), Capture(u"loaded.bmp"), 0, 0, 800, 600), 100);
+    EXPECT_NE(park.find("name bg03"), std::string::npos) << "湊 in the park:\n" << park;
 }
