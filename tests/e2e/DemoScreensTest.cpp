@@ -128,7 +128,8 @@ TEST_F(DemoScreens, TheMapsQuickLoadAndQuickSaveLeaveAndRestoreTheMap)
     };
     std::string replay = Prelude(900) + at(1000, "click", 657, 448) + "1030 move 300 300\n" + clicks(1060, 1540) + at(1570, "click", 400, 197) +
                          clicks(1700, 2180);
-    replay += "2300 dump map.txt\n" + at(2320, "click", 121, 578) + "2360 dump back.txt\n2370 move 300 300\n" + clicks(2400, 2880) +
+    replay += "2300 dump map.txt\n2300 capture plain.bmp\n2302 move 700 555\n2308 capture next.bmp\n" +
+              at(2320, "click", 121, 578) + "2360 dump back.txt\n2370 move 300 300\n" + clicks(2400, 2880) +
               at(3000, "click", 400, 197) + clicks(3130, 3610) + "3690 capture map.bmp\n3690 dump map2.txt\n" +
               at(3710, "click", 49, 578) + at(3750, "click", 220, 210) + "3900 dump school.txt\n" +
               at(3910, "click", 729, 448) + "3990 capture loaded.bmp\n3990 dump loaded.txt\n" +
@@ -142,6 +143,8 @@ TEST_F(DemoScreens, TheMapsQuickLoadAndQuickSaveLeaveAndRestoreTheMap)
     const std::string map = dump(u"map.txt"), back = dump(u"back.txt"), map2 = dump(u"map2.txt"),
                       school = dump(u"school.txt"), loaded = dump(u"loaded.txt"), park = dump(u"park.txt");
     ASSERT_NE(map.find("game state 7\n"), std::string::npos) << map;
+    // "next time" lights under the pointer (its mask is hit).
+    EXPECT_GT(At(Capture(u"next.bmp"), 640, 545).r, At(Capture(u"plain.bmp"), 640, 545).r + 100);
     // The map's quick load: the classroom with both of them, waiting.
     EXPECT_NE(back.find("game state 1\n"), std::string::npos) << back;
     EXPECT_NE(back.find("name bg01"), std::string::npos) << back;
