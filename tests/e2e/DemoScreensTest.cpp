@@ -77,15 +77,14 @@ TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
 {
     // The night park: 春香 and 湊 in their other dresses (dress 01; the
     // classroom's dress 00 is the base item, which the dress-up screen does
-    // not change). 春香's dress entry, its second level, back to the menu,
+    // not change). 春香's dress page, its second level, back to the menu,
     // closed.
     std::string replay = Prelude(1540) + "1560 move 400 262\n1570 click 400 262\n";
     for (int f = 1700; f <= 2020; f += 160) replay += std::to_string(f) + " click 300 300\n";
     replay += "2100 capture park.bmp\n"
               "2145 move 640 19\n2150 click 640 19\n2180 capture menu.bmp\n"
-              "2185 move 140 152\n2190 click 140 152\n"
-              "2215 move 141 152\n2220 click 141 152\n"
-              "2245 move 140 332\n2250 click 140 332\n2270 capture page.bmp\n"
+              "2185 move 140 152\n2190 click 140 152\n2230 capture page.bmp\n"
+              "2245 move 140 332\n2250 click 140 332\n2270 capture page2.bmp\n"
               "2275 move 140 492\n2280 click 140 492\n2310 capture dressed.bmp\n"
               "2315 move 141 492\n2320 click 141 492\n2340 capture closed.bmp\n2340 dump closed.txt\n2341 quit\n";
     std::string out;
@@ -94,18 +93,20 @@ TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
     const std::string state(dump.begin(), dump.end());
     ASSERT_NE(state.find("name bg03"), std::string::npos) << "not in the park:\n" << state;
 
-    // 春香's dress beside the menu's frame: pink in the park, pink behind the
-    // menu, hidden on her dress page, her navy uniform behind the menu after
-    // the second level, and still after closing. 湊 keeps his.
+    // 春香's dress beside the menu's frame (her bust-up) and on the right of
+    // her dress page (her whole-body picture; the page hides the bust-ups):
+    // pink in the park, behind the menu and on the page; her navy uniform on
+    // the page after the second level, behind the menu, and after closing.
+    // 湊 keeps his.
     const UDIB park = Capture(u"park.bmp"), menu = Capture(u"menu.bmp"), page = Capture(u"page.bmp"),
-               dressed = Capture(u"dressed.bmp"), closed = Capture(u"closed.bmp");
+               page2 = Capture(u"page2.bmp"), dressed = Capture(u"dressed.bmp"), closed = Capture(u"closed.bmp");
+    const auto navy = [](Colour c) { return c.r < 80 && c.b > c.r + 30; };
     for (const UDIB* pink : {&park, &menu}) EXPECT_GT(At(*pink, 300, 420).r, 200);
     EXPECT_LT(At(page, 300, 420).r, 100) << "the dress page shows no bust-ups";
-    for (const UDIB* navy : {&dressed, &closed}) {
-        const Colour c = At(*navy, 300, 420);
-        EXPECT_LT(c.r, 80);
-        EXPECT_GT(c.b, c.r + 30);
-    }
+    EXPECT_GT(At(page, 610, 420).r, 200) << "the whole-body picture in her dress";
+    EXPECT_TRUE(navy(At(page2, 610, 420))) << "the whole-body picture in the other dress";
+    EXPECT_TRUE(navy(At(dressed, 300, 420)));
+    EXPECT_TRUE(navy(At(closed, 300, 420)));
     EXPECT_EQ(Rgb(menu, 600, 450), Rgb(dressed, 600, 450)) << "湊 keeps his dress";
 }
 
