@@ -6,7 +6,15 @@
 namespace {
 
 // The shared replay fixture under a name of its own.
-class DemoScreens : public ReplayRun {};
+class DemoScreens : public ReplayRun {
+protected:
+    // A dump the replay wrote.
+    std::string Dump(const std::u16string& name)
+    {
+        const std::vector<uint8_t> bytes = Bytes(name.c_str());
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
 
 uint32_t Rgb(const UDIB& image, int32_t x, int32_t y) { return image.HasPixels() ? *image.PixelAt(x, y) & 0xFFFFFF : 0; }
 
@@ -20,6 +28,25 @@ int Differing(const UDIB& a, const UDIB& b, int32_t left, int32_t top, int32_t r
             if (Rgb(a, x, y) != Rgb(b, x, y)) ++n;
     return n;
 }
+
+// A pointer move ten frames before the input at (x, y), so that the game has
+// seen the pointer there.
+std::string Input(int frame, const char* what, int x, int y)
+{
+    const std::string p = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame - 10) + " move" + p + std::to_string(frame) + " " + what + p;
+}
+
+// Clicks that advance the messages (the pointer moved off a button before).
+std::string Clicks(int from, int to)
+{
+    std::string r;
+    for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
+    return r;
+}
+
+// From the title through the walk home to the town map, there from frame 2300.
+std::string ToTheMap() { return Prelude(1540) + Input(1570, "click", 400, 197) + Clicks(1700, 2180); }
 
 } // namespace
 
@@ -49,8 +76,7 @@ TEST_F(DemoScreens, StatusDressUpAndFreeSightFromTheGameMenu)
         "1425 move 640 466\n1430 click 640 466\n1460 capture after.bmp\n1461 quit\n";
     std::string out;
     ASSERT_EQ(Run(replay, &out), 0) << out;
-    const std::vector<uint8_t> dump = Bytes(u"play.txt");
-    const std::string state(dump.begin(), dump.end());
+    const std::string state = Dump(u"play.txt");
     ASSERT_NE(state.find("game state 1\n"), std::string::npos) << "not in the message wait:\n" << state;
 
     const UDIB play = Capture(u"play.bmp"), status = Capture(u"status.bmp"), chart = Capture(u"chart.bmp"),
@@ -79,8 +105,7 @@ TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
     // classroom's dress 00 is the base item, which the dress-up screen does
     // not change). 春香's dress page, its second level, back to the menu,
     // closed.
-    std::string replay = Prelude(1540) + "1560 move 400 262\n1570 click 400 262\n";
-    for (int f = 1700; f <= 2020; f += 160) replay += std::to_string(f) + " click 300 300\n";
+    std::string replay = Prelude(1540) + Input(1570, "click", 400, 262) + Clicks(1700, 2020);
     replay += "2100 capture park.bmp\n"
               "2145 move 640 19\n2150 click 640 19\n2180 capture menu.bmp\n"
               "2185 move 140 152\n2190 click 140 152\n2230 capture page.bmp\n"
@@ -89,8 +114,7 @@ TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
               "2315 move 141 492\n2320 click 141 492\n2340 capture closed.bmp\n2340 dump closed.txt\n2341 quit\n";
     std::string out;
     ASSERT_EQ(Run(replay, &out), 0) << out;
-    const std::vector<uint8_t> dump = Bytes(u"closed.txt");
-    const std::string state(dump.begin(), dump.end());
+    const std::string state = Dump(u"closed.txt");
     ASSERT_NE(state.find("name bg03"), std::string::npos) << "not in the park:\n" << state;
 
     // 春香's dress beside the menu's frame (her bust-up) and on the right of
@@ -117,32 +141,18 @@ TEST_F(DemoScreens, TheMapsQuickLoadAndQuickSaveLeaveAndRestoreTheMap)
     // choice again to the map: its quick save, the school's scene, the
     // message window's quick load brings the map back, and the park is
     // picked there.
-    const auto at = [](int frame, const char* what, int x, int y) {
-        const std::string p = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        return std::to_string(frame - 10) + " move" + p + std::to_string(frame) + " " + what + p;
-    };
-    // Clicks that advance the messages (the pointer moved off a button before).
-    const auto clicks = [](int from, int to) {
-        std::string r;
-        for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
-        return r;
-    };
-    std::string replay = Prelude(900) + at(1000, "click", 657, 448) + "1030 move 300 300\n" + clicks(1060, 1540) + at(1570, "click", 400, 197) +
-                         clicks(1700, 2180);
+    std::string replay = Prelude(900) + Input(1000, "click", 657, 448) + "1030 move 300 300\n" + Clicks(1060, 1540) +
+                         Input(1570, "click", 400, 197) + Clicks(1700, 2180);
     replay += "2300 dump map.txt\n2300 capture plain.bmp\n2302 move 700 555\n2308 capture next.bmp\n" +
-              at(2320, "click", 121, 578) + "2360 dump back.txt\n2370 move 300 300\n" + clicks(2400, 2880) +
-              at(3000, "click", 400, 197) + clicks(3130, 3610) + "3690 capture map.bmp\n3690 dump map2.txt\n" +
-              at(3710, "click", 49, 578) + at(3750, "click", 220, 210) + "3900 dump school.txt\n" +
-              at(3910, "click", 729, 448) + "3990 capture loaded.bmp\n3990 dump loaded.txt\n" +
-              at(4010, "click", 580, 170) + "4200 dump park.txt\n4201 quit\n";
+              Input(2320, "click", 121, 578) + "2360 dump back.txt\n2370 move 300 300\n" + Clicks(2400, 2880) +
+              Input(3000, "click", 400, 197) + Clicks(3130, 3610) + "3690 capture map.bmp\n3690 dump map2.txt\n" +
+              Input(3710, "click", 49, 578) + Input(3750, "click", 220, 210) + "3900 dump school.txt\n" +
+              Input(3910, "click", 729, 448) + "3990 capture loaded.bmp\n3990 dump loaded.txt\n" +
+              Input(4010, "click", 580, 170) + "4200 dump park.txt\n4201 quit\n";
     std::string out;
     ASSERT_EQ(Run(replay, &out), 0) << out;
-    const auto dump = [this](const char16_t* name) {
-        const std::vector<uint8_t> bytes = Bytes(name);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    const std::string map = dump(u"map.txt"), back = dump(u"back.txt"), map2 = dump(u"map2.txt"),
-                      school = dump(u"school.txt"), loaded = dump(u"loaded.txt"), park = dump(u"park.txt");
+    const std::string map = Dump(u"map.txt"), back = Dump(u"back.txt"), map2 = Dump(u"map2.txt"),
+                      school = Dump(u"school.txt"), loaded = Dump(u"loaded.txt"), park = Dump(u"park.txt");
     ASSERT_NE(map.find("game state 7\n"), std::string::npos) << map;
     // "next time" lights under the pointer (its mask is hit).
     EXPECT_GT(At(Capture(u"next.bmp"), 640, 545).r, At(Capture(u"plain.bmp"), 640, 545).r + 100);
@@ -158,4 +168,37 @@ TEST_F(DemoScreens, TheMapsQuickLoadAndQuickSaveLeaveAndRestoreTheMap)
     EXPECT_NE(loaded.find("game state 7\n"), std::string::npos) << loaded;
     EXPECT_LT(Differing(Capture(u"map.bmp"), Capture(u"loaded.bmp"), 0, 0, 800, 600), 100);
     EXPECT_NE(park.find("name bg03"), std::string::npos) << "湊 in the park:\n" << park;
+}
+
+TEST_F(DemoScreens, TheMapsSystemButtonsOpenTheirScreensOverTheMap)
+{
+    // Each screen button of the map: its screen opens (its id in the screen
+    // flags), a right click closes it, and the map is back.
+    const struct {
+        int x;
+        const char* flags;
+    } buttons[] = {{199, "00000010"}, {273, "00000020"}, {347, "00000030"},
+                   {495, "00000040"}, {421, "00000050"}, {569, "00000060"}};
+    std::string replay = ToTheMap();
+    int frame = 2300;
+    for (const auto& b : buttons) {
+        const std::string n = std::to_string(frame);
+        replay += Input(frame, "click", b.x, 578) + std::to_string(frame + 40) + " dump open" + n + ".txt\n" +
+                  std::to_string(frame + 50) + " rclick 300 300\n" + std::to_string(frame + 90) + " dump closed" + n +
+                  ".txt\n";
+        frame += 120;
+    }
+    replay += std::to_string(frame) + " quit\n";
+    std::string out;
+    ASSERT_EQ(Run(replay, &out), 0) << out;
+    frame = 2300;
+    for (const auto& b : buttons) {
+        const std::string n = std::to_string(frame);
+        const std::string opened = Dump(WideFromUtf8("open" + n + ".txt")),
+                          back = Dump(WideFromUtf8("closed" + n + ".txt"));
+        EXPECT_NE(opened.find(std::string("game state 7\nscreen flags ") + b.flags), std::string::npos)
+            << b.x << ":\n" << opened;
+        EXPECT_NE(back.find("game state 7\nscreen flags 00000000"), std::string::npos) << b.x << ":\n" << back;
+        frame += 120;
+    }
 }
