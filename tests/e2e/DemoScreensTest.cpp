@@ -8,6 +8,12 @@ namespace {
 // The shared replay fixture under a name of its own.
 class DemoScreens : public ReplayRun {
 protected:
+    // Plays the replay to its end; a failed run shows its output.
+    void Play(const std::string& replay)
+    {
+        std::string out;
+        ASSERT_EQ(Run(replay, &out), 0) << out;
+    }
     // A dump the replay wrote.
     std::string Dump(const std::u16string& name)
     {
@@ -45,6 +51,19 @@ std::string Clicks(int from, int to)
     return r;
 }
 
+// The dress-up screen opened from the game menu at frame f (captured as
+// menu.bmp), 春香's dress page (page.bmp), its second level (page2.bmp),
+// back to the menu (dressed.bmp) and closed by frame f + 170.
+std::string DressUp(int f)
+{
+    const auto at = [f](int offset) { return f + offset; };
+    return Input(at(0), "click", 640, 19) + std::to_string(at(30)) + " capture menu.bmp\n" +
+           Input(at(40), "click", 140, 152) + std::to_string(at(80)) + " capture page.bmp\n" +
+           Input(at(100), "click", 140, 332) + std::to_string(at(120)) + " capture page2.bmp\n" +
+           Input(at(130), "click", 140, 492) + std::to_string(at(160)) + " capture dressed.bmp\n" +
+           Input(at(170), "click", 141, 492);
+}
+
 // From the title through the walk home to the town map, there from frame 2300.
 std::string ToTheMap() { return Prelude(1540) + Input(1570, "click", 400, 197) + Clicks(1700, 2180); }
 
@@ -62,20 +81,14 @@ TEST_F(DemoScreens, StatusDressUpAndFreeSightFromTheGameMenu)
         "1005 move 544 19\n1010 click 544 19\n1030 capture status.bmp\n"
         "1035 move 215 76\n1040 click 215 76\n1070 capture chart.bmp\n"
         "1075 move 335 76\n1080 click 335 76\n1110 capture inventory.bmp\n"
-        "1115 move 705 76\n1120 click 705 76\n1140 capture closed.bmp\n"
-        // The dress-up screen: 春香, her dress, its second level, back twice.
-        "1145 move 640 19\n1150 click 640 19\n1180 capture dress.bmp\n"
-        "1185 move 140 152\n1190 click 140 152\n"
-        "1215 move 141 152\n1220 click 141 152\n"
-        "1245 move 140 332\n1250 click 140 332\n"
-        "1275 move 140 492\n1280 click 140 492\n1310 capture dressed.bmp\n"
-        "1315 move 141 492\n1320 click 141 492\n"
+        "1115 move 705 76\n1120 click 705 76\n1140 capture closed.bmp\n" +
+        // The dress-up screen: 春香's page, its second level, back twice.
+        DressUp(1150) +
         // Free sight: the meter near its bottom, then ok.
         "1345 move 736 19\n1350 click 736 19\n1380 capture view.bmp\n"
         "1385 move 630 420\n1390 click 630 420\n1420 capture viewed.bmp\n"
         "1425 move 640 466\n1430 click 640 466\n1460 capture after.bmp\n1461 quit\n";
-    std::string out;
-    ASSERT_EQ(Run(replay, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(Play(replay));
     const std::string state = Dump(u"play.txt");
     ASSERT_NE(state.find("game state 1\n"), std::string::npos) << "not in the message wait:\n" << state;
 
@@ -89,7 +102,7 @@ TEST_F(DemoScreens, StatusDressUpAndFreeSightFromTheGameMenu)
     EXPECT_LT(Differing(play, closed, 0, 0, 800, 420), 180 * 40 * 2);
 
     // The dress-up screen opens over the scene.
-    const UDIB dress = Capture(u"dress.bmp"), dressed = Capture(u"dressed.bmp");
+    const UDIB dress = Capture(u"menu.bmp"), dressed = Capture(u"dressed.bmp");
     EXPECT_GT(Differing(closed, dress, 20, 60, 260, 540), 10000);
 
     // Free sight: the bust-ups move down with the meter, and stay after ok.
@@ -105,15 +118,10 @@ TEST_F(DemoScreens, TheDressPageDressesTheBustUpBehindTheMenuAndTheSceneKeepsIt)
     // classroom's dress 00 is the base item, which the dress-up screen does
     // not change). 春香's dress page, its second level, back to the menu,
     // closed.
-    std::string replay = Prelude(1540) + Input(1570, "click", 400, 262) + Clicks(1700, 2020);
-    replay += "2100 capture park.bmp\n"
-              "2145 move 640 19\n2150 click 640 19\n2180 capture menu.bmp\n"
-              "2185 move 140 152\n2190 click 140 152\n2230 capture page.bmp\n"
-              "2245 move 140 332\n2250 click 140 332\n2270 capture page2.bmp\n"
-              "2275 move 140 492\n2280 click 140 492\n2310 capture dressed.bmp\n"
-              "2315 move 141 492\n2320 click 141 492\n2340 capture closed.bmp\n2340 dump closed.txt\n2341 quit\n";
-    std::string out;
-    ASSERT_EQ(Run(replay, &out), 0) << out;
+    const std::string replay = Prelude(1540) + Input(1570, "click", 400, 262) + Clicks(1700, 2020) +
+                               "2100 capture park.bmp\n" + DressUp(2150) +
+                               "2340 capture closed.bmp\n2340 dump closed.txt\n2341 quit\n";
+    ASSERT_NO_FATAL_FAILURE(Play(replay));
     const std::string state = Dump(u"closed.txt");
     ASSERT_NE(state.find("name bg03"), std::string::npos) << "not in the park:\n" << state;
 
@@ -149,8 +157,7 @@ TEST_F(DemoScreens, TheMapsQuickLoadAndQuickSaveLeaveAndRestoreTheMap)
               Input(3710, "click", 49, 578) + Input(3750, "click", 220, 210) + "3900 dump school.txt\n" +
               Input(3910, "click", 729, 448) + "3990 capture loaded.bmp\n3990 dump loaded.txt\n" +
               Input(4010, "click", 580, 170) + "4200 dump park.txt\n4201 quit\n";
-    std::string out;
-    ASSERT_EQ(Run(replay, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(Play(replay));
     const std::string map = Dump(u"map.txt"), back = Dump(u"back.txt"), map2 = Dump(u"map2.txt"),
                       school = Dump(u"school.txt"), loaded = Dump(u"loaded.txt"), park = Dump(u"park.txt");
     ASSERT_NE(map.find("game state 7\n"), std::string::npos) << map;
@@ -189,8 +196,7 @@ TEST_F(DemoScreens, TheMapsSystemButtonsOpenTheirScreensOverTheMap)
         frame += 120;
     }
     replay += std::to_string(frame) + " quit\n";
-    std::string out;
-    ASSERT_EQ(Run(replay, &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(Play(replay));
     frame = 2300;
     for (const auto& b : buttons) {
         const std::string n = std::to_string(frame);
