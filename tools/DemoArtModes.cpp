@@ -1,8 +1,8 @@
 // The demo's extra modes: the town map (its base set, hit table, place
 // plates, character icons, "next time" and the system buttons), the two
-// buttons of the custom map, and the museum (tabs, the music, CG and scene pages, their
-// hit tables and thumbnails, the CG viewer's panel, the route choice) with
-// the two event pictures of the gallery.
+// buttons of the custom map, and the museum (tabs, the music, CG and scene
+// pages, their hit tables and thumbnails, the CG viewer's panel, the route
+// choice) with the two event pictures of the gallery.
 #include <string>
 #include <utility>
 
