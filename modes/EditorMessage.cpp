@@ -11,7 +11,6 @@
 
 #include "base/Config.h"
 #include "base/GraphicsUtil.h"
-#include "base/MainWindow.h"
 #include "base/TextEntry.h"
 #include "core/SystemParameter.h"
 #include "modes/EditorMessageLayout.h"
@@ -62,17 +61,6 @@ void LoadButtonList(const ValueNode* node, std::vector<UDIB>& buttons)
     for (int32_t i = 0; i < n; ++i) LoadImageSpecNode(GetValueChildAt(node, i), buttons[size_t(i)]);
 }
 
-// The composition window goes beside the caret, in client coordinates.
-void PlaceCompositionWindow(const DIBRect& caret)
-{
-    Point topLeft{caret.x, caret.y}, bottomRight{caret.x + caret.width, caret.y + caret.height};
-    if (MainWindow* window = GetMainWindow()) {
-        window->GameToClient(topLeft);
-        window->GameToClient(bottomRight);
-    }
-    platform::SetTextInputRect(Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- tab
@@ -94,42 +82,17 @@ bool MessageEditTab::Init(const ValueNode* node)
         LoadImageSpecNode(FindValueChild(commandNode, kCommandNames[k]), commandRow.buttons[size_t(k)]);
     if (!e.colorPicker.Load(FindValueChild(node, "color_picker"))) return false;
 
-    ResetRecords();
-
+    // The message window's record is reset by every entry of the editor.
     const CSystemParameter& sp = GetSystemParameter();
+    e.freeMessageTemplate = FreeMessage{};
+    e.freeMessages.clear();
+    caret = DIBRect{0, 0, sp.fontWidth, sp.fontHeight};
+
     const int32_t size = ConfigValue(u"default font", u"size").AsInt();
     const std::u16string& face = sp.defaultFont.FaceName();
     horizontalFont.Create(size, sp.defaultFont.Weight(), face.c_str(), nullptr);
     verticalFont.Create(size, sp.defaultFont.Weight(), (u"@" + face).c_str(), nullptr);
     return true;
-}
-
-void MessageEditTab::ResetRecords()
-{
-    BustupSceneEditor& e = editor;
-    const CSystemParameter& sp = GetSystemParameter();
-    MessageWindowRecord& r = e.messageRecord;
-    if (ActiveEntry()) SetActiveTextEntry(nullptr);
-    r.sizeCode = 0;
-    r.name.clear();
-    r.text.clear();
-    for (SceneTextEntry* entry : {&r.nameEntry, &r.textEntry}) {
-        const DIBRect& box = entry == &r.nameEntry ? e.nameBox : e.textBox;
-        *entry = SceneTextEntry{};
-        entry->charWidth = sp.fontWidth;
-        entry->linePitch = sp.fontHeight;
-        entry->originX = box.x;
-        entry->originY = box.y;
-    }
-    if (e.messageWindow) e.messageWindow->ClearMessageText();
-    e.freeMessageTemplate = FreeMessage{};
-    e.freeMessages.clear();
-    e.colorPicker.SetTargets(nullptr, nullptr);
-    currentFreeMessage = -1;
-    dragArmed = 0;
-    dragX = dragY = -1;
-    caret = DIBRect{0, 0, sp.fontWidth, sp.fontHeight};
-    caretShown = 0;
 }
 
 SceneTextEntry* MessageEditTab::ActiveEntry() const
@@ -198,6 +161,10 @@ void MessageEditTab::EnterFreeMode()
 
 void MessageEditTab::Enter()
 {
+    // The panel never outlives the tab: its colours may belong to a message
+    // that has gone since.
+    editor.colorPicker.open = false;
+    editor.colorPicker.SetTargets(nullptr, nullptr);
     EnterWindowMode();
     editor.ShowNotice(kNoticeWindow, kWindowNoticeId);
 }
@@ -282,9 +249,12 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         }
     }
 
-    // Typing and caret keys.
+    // Typing, caret keys and the composition.
     if (SceneTextEntry* active = ActiveEntry()) {
-        if (active->dirty || active->caretLine != shownCaretLine || active->caretColumn != shownCaretColumn) {
+        const ImeComposition& ime = GetImeComposition();
+        const bool composed = ime.text != shownComposition.text || ime.attributes != shownComposition.attributes ||
+                              ime.cursor != shownComposition.cursor;
+        if (active->dirty || composed || active->caretLine != shownCaretLine || active->caretColumn != shownCaretColumn) {
             e.RefreshMessages();
             changed = true;
         }
@@ -424,7 +394,7 @@ bool MessageEditTab::Click()
 void BustupSceneEditor::ActivateTextEntry(SceneTextEntry* entry)
 {
     MessageEditTab& t = messageTab;
-    platform::SetTextInputOpen(entry != nullptr);
+    platform::SetInputMethodOpen(entry != nullptr);
     if (entry) {
         entry->dirty = 0;
         entry->caretColumn = 0;
@@ -476,6 +446,7 @@ void BustupSceneEditor::RefreshMessages()
     if (active) {
         t.shownCaretLine = active->caretLine;
         t.shownCaretColumn = active->caretColumn;
+        t.shownComposition = GetImeComposition();
     }
     if (messageLayer)
         DrawMessageLayer(*messageLayer, freeMessages, t.Mode() == MessageEditTab::kWindowMode || !messageRecord.text.empty());
@@ -538,7 +509,7 @@ void BustupSceneEditor::UpdateCaret()
     MessageEditTab& t = messageTab;
     SceneTextEntry* e = t.ActiveEntry();
     if (!e) {
-        platform::SetTextInputOpen(false);
+        platform::SetInputMethodOpen(false);
         t.caretShown = 0;
         t.caret.x = t.caret.y = 0;
         return;
@@ -550,7 +521,7 @@ void BustupSceneEditor::UpdateCaret()
         t.caret.x = e->originX + e->caretColumn * e->charWidth;
         t.caret.y = e->originY + e->caretLine * e->linePitch;
     }
-    PlaceCompositionWindow(t.caret);
+    platform::SetInputMethodPosition(t.caret.x, t.caret.y);
     t.caretShown = 1;
     t.caretOn = 1;
     t.caretTime = platform::GetMilliseconds();

@@ -151,10 +151,10 @@ struct MessageEditTab {
     // still redraws.
     int32_t shownCaretLine = 0;
     int32_t shownCaretColumn = 0;
+    // The composition the message layer shows: the layer is drawn again when
+    // the input method changes it, as that does not touch the entry.
+    ImeComposition shownComposition;
 
-    // Sets the name and text entries, the template and the caret as a new
-    // entry of the editor finds them; the message window's text cleared.
-    void ResetRecords();
     // The active entry when it is one of this tab's (the two entries of the
     // message window or the current free message's lines), else null.
     SceneTextEntry* ActiveEntry() const;

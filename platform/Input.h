@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Geometry.h"
-
 namespace platform {
 
 // One touch point; x and y are hundredths of a pixel in screen coordinates.
@@ -65,13 +63,5 @@ void GetInputMethodPosition(int32_t& x, int32_t& y);
 // Counts the changes of either, so that the window system applies only what
 // a field asked for (0: nothing asked yet).
 uint32_t InputMethodGeneration();
-// The input method's open state: open while a text field takes typing, so
-// that compositions and committed text arrive; closed otherwise. The
-// composition window goes beside a rectangle of the client area (the caret).
-// Without a video driver only the state is kept (tests read it back).
-void SetTextInputOpen(bool open);
-bool IsTextInputOpen();
-void SetTextInputRect(const Rect& client);
-Rect GetTextInputRect();
 
 } // namespace platform

@@ -11,9 +11,12 @@
 #include "modes/EditorMessageLayout.h"
 #include "modes/SceneEditor.h"
 #include "platform/Clock.h"
+#include "platform/Font.h"
 #include "platform/Input.h"
+#include "platform/Messages.h"
 #include "scene/MessageWindow.h"
 #include "scene/WindowManager.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -33,10 +36,14 @@ protected:
         ASSERT_TRUE(layer.CreateFilled(320, 240, 0));
         editor->messageLayer = &layer;
         tab().subMenu.resize(2);   // ids 0 and 1; the command row from 2
-        tab().ResetRecords();
+        for (SceneTextEntry* entry : {&editor->messageRecord.nameEntry, &editor->messageRecord.textEntry}) {
+            entry->charWidth = 10;
+            entry->linePitch = 12;
+        }
     }
     void TearDown() override
     {
+        platform::SetKeyDown(platform::VK_LBUTTON, false);
         editor->ActivateTextEntry(nullptr);
         editor.reset();
         ResetImeComposition();
@@ -123,9 +130,6 @@ TEST_F(MessageTab, LayoutNeedsWindowMenusAndPicker)
         EXPECT_EQ(tab().commandRow.buttons.size(), 5u) << c.name;
         EXPECT_EQ(editor->nameBox, (DIBRect{15, 27, 100, 30})) << c.name;
         EXPECT_EQ(editor->textBox, (DIBRect{15, 67, 300, 90})) << c.name;
-        EXPECT_EQ(editor->messageRecord.textEntry.originX, 15) << c.name;
-        EXPECT_EQ(editor->messageRecord.textEntry.originY, 67) << c.name;
-        EXPECT_EQ(editor->messageRecord.textEntry.charWidth, 10) << c.name;
     }
     ProcessWide<UWindowManager>::Reset();
 }
@@ -135,7 +139,7 @@ TEST_F(MessageTab, EnterStartsOnTheWindowText)
     tab().Enter();
     EXPECT_EQ(tab().Mode(), MessageEditTab::kWindowMode);
     EXPECT_EQ(GetActiveTextEntry(), &editor->messageRecord.textEntry);
-    EXPECT_TRUE(platform::IsTextInputOpen());
+    EXPECT_TRUE(platform::IsInputMethodOpen());
     EXPECT_EQ(tab().currentFreeMessage, -1);
     Type(u"あいうえおか");
     EXPECT_EQ(editor->messageRecord.text, u"あいうえ\\nおか");
@@ -200,7 +204,7 @@ TEST_F(MessageTab, DeleteLeavesNoEntryActive)
     EXPECT_EQ(MessageText(1), u"う");
     EXPECT_EQ(GetActiveTextEntry(), nullptr);
     EXPECT_EQ(tab().currentFreeMessage, -1);
-    EXPECT_FALSE(platform::IsTextInputOpen());
+    EXPECT_FALSE(platform::IsInputMethodOpen());
     EXPECT_EQ(tab().commandRow.shown, 0);
     // Keys after the delete reach no message, and the frame's update finds nothing current.
     TextEntryInsertChar(u'ん');
@@ -261,6 +265,32 @@ TEST_F(MessageTab, AddingKeepsTheEntryOnTheNewMessage)
     EXPECT_EQ(GetActiveTextEntry(), nullptr);
 }
 
+TEST_F(MessageTab, DraggingTheCurrentMessageMovesIt)
+{
+    AddMessages({u"あい"});
+    // A click on the current message arms the drag at the pointer.
+    GetSystemParameter().cursorX = 25;
+    GetSystemParameter().cursorY = 35;
+    Click(MessageEditTab::kFreeMessageBase + 0);
+    EXPECT_EQ(tab().dragArmed, 1);
+    EXPECT_EQ(tab().commandRow.shown, 0);
+    platform::SetKeyDown(platform::VK_LBUTTON, true);
+    int32_t id = -1;
+    EXPECT_TRUE(tab().Update(id, 45, 65));
+    const FreeMessage& m = editor->freeMessages[0];
+    EXPECT_EQ(m.lines.originX, 40);
+    EXPECT_EQ(m.lines.originY, 60);
+    EXPECT_EQ((DIBRect{m.boxX, m.boxY, m.boxWidth, m.boxHeight}), (DIBRect{40, 60, 20, 12}));
+    // Released: the drag ends and the caret and the row come back at the message.
+    platform::SetKeyDown(platform::VK_LBUTTON, false);
+    id = -1;
+    EXPECT_TRUE(tab().Update(id, 45, 65));
+    EXPECT_EQ(tab().dragArmed, 0);
+    EXPECT_EQ(tab().commandRow.shown, 1);
+    EXPECT_EQ(tab().caret.x, 60);   // after the two characters
+    EXPECT_EQ(tab().caret.y, 60);
+}
+
 TEST_F(MessageTab, ColourPickerWritesTheCurrentMessage)
 {
     AddMessages({u"あ"});
@@ -270,6 +300,14 @@ TEST_F(MessageTab, ColourPickerWritesTheCurrentMessage)
     EXPECT_EQ(editor->colorPicker.targets[1], &editor->freeMessages[0].edgeColor);
     Click(ColorPicker::kClose);
     EXPECT_FALSE(editor->colorPicker.IsOpen());
+    // Entering the tab again finds the panel closed and without targets, so
+    // that it cannot write into messages that went away meanwhile.
+    Click(CommandId(MessageEditTab::kFontColor));
+    tab().Enter();
+    EXPECT_FALSE(editor->colorPicker.IsOpen());
+    EXPECT_EQ(editor->colorPicker.targets[0], nullptr);
+    Click(1);
+    Click(MessageEditTab::kFreeMessageBase + 0);
     // Deleting the message takes the picker's references with it.
     Click(CommandId(MessageEditTab::kDelete));
     EXPECT_EQ(editor->colorPicker.targets[0], nullptr);
@@ -312,7 +350,7 @@ TEST_F(MessageTab, CaretBlinksOnTheClock)
     editor->ActivateTextEntry(nullptr);
     clock.SetMilliseconds(4000);
     EXPECT_FALSE(caretInverted());
-    EXPECT_FALSE(platform::IsTextInputOpen());
+    EXPECT_FALSE(platform::IsInputMethodOpen());
 }
 
 TEST_F(MessageTab, CompositionDrawnAtTheCaret)
@@ -322,11 +360,67 @@ TEST_F(MessageTab, CompositionDrawnAtTheCaret)
     ime.text = u"かな";
     ime.attributes = {1};   // shorter than the text
     ime.cursor = 0;
-    editor->RefreshMessages();
+    // The input method's change alone has the layer drawn again.
+    int32_t id = editor->hoverId = -1;
+    EXPECT_TRUE(tab().Update(id, 0, 0));
     const DIBRect caret = tab().caret;
     EXPECT_EQ(caret.x, 30);
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0xFF7F7FFFu);
     EXPECT_EQ(*layer.PixelAt(caret.x + 11, caret.y + 1), 0xFFFFFFFFu);
+    // As the frame does: the hover id kept, the next frame's hit from -1.
+    editor->hoverId = id;
+    id = -1;
+    EXPECT_FALSE(tab().Update(id, 0, 0));
+    // The composition committed: its cells go.
+    ResetImeComposition();
+    id = -1;
+    EXPECT_TRUE(tab().Update(id, 0, 0));
+    EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0u);
+}
+
+// Opaque pixels of the layer in a rectangle.
+int32_t InkIn(const UDIB& image, const DIBRect& r)
+{
+    int32_t n = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, image.Height()); ++y)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, image.Width()); ++x)
+            n += (*image.PixelAt(x, y) >> 24) != 0;
+    return n;
+}
+
+TEST_F(MessageTab, VerticalMessagesUseTheAtFace)
+{
+    ASSERT_FALSE(SharedTestFontFile().empty());
+    ASSERT_TRUE(platform::AddPrivateFontFile(SharedTestFontFile()));
+    ASSERT_TRUE(GetSystemParameter().defaultFont.Create(12, 400, u"VkxxTestFont", nullptr));
+    ASSERT_TRUE(ParseConfigText(GetConfigStore(), "[default font]\nsize = 12\n"));
+    GetWindowManager().CreateMessageWindow();
+    ValueDocument doc;
+    ASSERT_TRUE(doc.LoadText("{ sub_menu: [\"a\", \"b\"] edit_command: {} color_picker: { color_bar: [{}] } }"));
+    ASSERT_TRUE(tab().Init(doc.Root()));
+    EXPECT_EQ(tab().horizontalFont.FaceName(), u"VkxxTestFont");
+    EXPECT_EQ(tab().verticalFont.FaceName(), u"@VkxxTestFont");
+
+    // "AA" along a row, then down a column from the same origin.
+    Click(1);
+    GetSystemParameter().cursorX = 100;
+    GetSystemParameter().cursorY = 100;
+    Click(MessageEditTab::kEmptySpaceId);
+    GetActiveTextEntry()->lines.assign(1, u"AA");   // the font has "A"; typing takes wide characters only
+    GetActiveTextEntry()->dirty = 1;
+    editor->RefreshMessages();
+    EXPECT_GT(InkIn(layer, {110, 96, 20, 20}), 0);    // the second glyph beside the first
+    EXPECT_EQ(InkIn(layer, {90, 118, 60, 40}), 0);    // nothing below the row
+    Click(tab().CommandBase() + MessageEditTab::kTypesetting);
+    editor->RefreshMessages();
+    EXPECT_GT(InkIn(layer, {90, 112, 30, 20}), 0);    // the second glyph below the first
+    EXPECT_EQ(InkIn(layer, {120, 80, 60, 60}), 0);    // nothing to the right of the column
+
+    editor.reset();
+    ProcessWide<UWindowManager>::Reset();
+    GetSystemParameter().defaultFont.Release();
+    platform::RemovePrivateFontFile(SharedTestFontFile());
+    editor = std::make_unique<BustupSceneEditor>();
 }
 
 } // namespace
