@@ -285,7 +285,8 @@ public:
     UDIB loading;                    // drawn in place of a thumbnail being built
     std::vector<NoticeEntry> notices;
     NoticeEntry* currentNotice = nullptr;
-    uint32_t noticeTime = 0;         // start of the running fade, 0 none
+    uint32_t noticeTime = 0;         // start of the running fade
+    uint8_t noticeFading = 0;        // a fade runs (a clock may well read 0)
     int32_t noticeId = -1;
     uint8_t backgroundSelection[4] = {};   // kind, page, index, variant
     int32_t appliedBackground = 0;
@@ -324,10 +325,11 @@ public:
 private:
     bool LoadLayout();
     void EnterEditor();
-    // The notice fade; true while one runs.
-    bool AnimateNotice();
+    // The notice fade for the hover id of this frame; true while one runs.
+    bool AnimateNotice(int32_t id);
     int32_t HitMenu(int32_t x, int32_t y) const;
-    void SetMenuStates(int32_t id);
+    // Hover states of the menu buttons below "selected"; true when one changed.
+    bool SetMenuStates(int32_t id);
     bool TabUpdate(int32_t& id, int32_t x, int32_t y, bool& redraw);
     void TabDraw(UDIB& target);
     bool TabClick();
