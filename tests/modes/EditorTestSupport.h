@@ -118,17 +118,8 @@ struct EditorFixture {
     // The scene of an editor entry.
     void BuildScene()
     {
-        CVKXXObjectManagerBasic& layers = GetObjectManager();
-        ASSERT_NE(layers.CreateLayer(kLayerBase, u"bg0", 0, 0, 0), nullptr);
-        for (CharacterOrderEntry& place : editor.order) {
-            LayerNode* node = layers.CreateLayer(kLayerParts, u"reserved", 0, 0, 0);
-            ASSERT_NE(node, nullptr);
-            place.character->position = 0.0f;
-            place.character->state = SceneCharacter::kOffBit;
-            place.character->layerObject = node->object.get();
-        }
-        ASSERT_NE(layers.CreateLayer(kLayerParts, u"transparent", 0, 0, 0), nullptr);
-        editor.freeSight.Open(BustupSceneEditor::kFreeSightBase);
+        editor.ResetScene();
+        ASSERT_NE(editor.messageLayer, nullptr);
     }
 
     int32_t N() const { return int32_t(editor.characters.size()); }
