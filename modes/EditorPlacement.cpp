@@ -56,7 +56,8 @@ BustupVariant SearchBustupVariant(const BustupVariantQuery& q, const PictureProb
     int32_t c = 0;
     char16_t letter = 0;
     for (const Attempt& a : attempts) {
-        if (a.letter == 0) continue;
+        // A pose the switch does not offer is not tried.
+        if (a.letter == 0 || size_t(a.pose) >= q.poseLetters.size()) continue;
         c = underWearFor(a.letter);
         if (c > 0) {
             result.pose = a.pose;
