@@ -14,6 +14,10 @@
 #include <vector>
 
 class CSystemParameter;
+struct DIBRect;
+
+// The point lies in the box (an empty box holds none).
+bool BoxHolds(const DIBRect& box, int32_t x, int32_t y);
 
 std::u16string FormatBustupName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
                                 char16_t pose, int32_t face);
