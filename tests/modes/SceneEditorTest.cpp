@@ -36,7 +36,8 @@ std::string EditorLayout()
     for (const char* n : {"bg", "bu", "msgwnd", "freemsg", "data"})
         notices += std::string(n) + ": { name: \"e_notice\" pos: [0, 40] } ";
     return "{ main_menu: [" + menu + "] notice: { " + notices + "} loading: \"e_notice\" "
-           "bg_select: {} setting_bu: {} edit_message: {} data_store: {} }";
+           "bg_select: { page_select: [ [] [] ] } setting_bu: { switchs: [ {} {} {} {} {} {} ] characters: [] } "
+           "edit_message: {} data_store: {} }";
 }
 
 // Fails the character layers from the given one on.
@@ -160,7 +161,8 @@ TEST_F(SceneEditorTest, AMissingLayoutIsRetriedOnTheNextEntry)
 
 TEST_F(SceneEditorTest, ANoticeNodeWithoutChildrenGivesNoNotices)
 {
-    h.WriteDocument(u"ed_layout", "{ main_menu: [] notice: {} }");
+    h.WriteDocument(u"ed_layout", "{ main_menu: [] notice: {} bg_select: { page_select: [ [] [] ] } "
+                                  "setting_bu: { switchs: [ {} {} {} {} {} {} ] characters: [] } }");
     ASSERT_TRUE(editor->Init());
     EXPECT_TRUE(editor->notices.empty());
     editor->ShowNotice(1, 121);
@@ -294,6 +296,9 @@ TEST_F(SceneEditorTest, FramesDrawTheSceneAndTheMenuOnlyWhenSomethingChanged)
     EXPECT_EQ(PixelAt(h.main, 1, 1), kMenuCells[1]);
     EXPECT_EQ(PixelAt(h.main, 9, 1), kMenuCells[3]);
     EXPECT_EQ(GetSystemParameter().redrawAll, 1);
+    // Tab 1's help banner fades in first.
+    clock.Sleep(BustupSceneEditor::kNoticeFade);
+    Frame(50, 20);
     // Nothing changed: nothing drawn.
     GetSystemParameter().redrawAll = 0;
     h.main.Fill(nullptr, 0xFF000000);
