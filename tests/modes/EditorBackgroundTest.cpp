@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Gallery.h"
+#include "platform/Messages.h"
 #include "tests/modes/EditorTestSupport.h"
 
 namespace {
@@ -127,6 +128,10 @@ TEST_F(EditorBackgroundTest, EventCGsOpenTheirVariants)
     EXPECT_EQ(tab.ShownJobs()[0].layers.size(), 1u);
     EXPECT_EQ(tab.ShownJobs()[1].state.load(), kThumbnailNone);   // locked: no thumbnail
     FinishThumbnails();
+    // Each entry's counts, right to left from its slot: total, slash, unlocked.
+    EXPECT_EQ(PixelAt(tab.canvas, 21, 1), kDigitColour + 1);
+    EXPECT_EQ(PixelAt(tab.canvas, 19, 1), kDigitColour + 10);
+    EXPECT_EQ(PixelAt(tab.canvas, 17, 1), kDigitColour + 0);
     EXPECT_EQ(HoverAt(21, 1), -1);   // the locked entry cannot be chosen
     tab.Click();
     EXPECT_EQ(tab.variantList, 0);
@@ -169,6 +174,14 @@ TEST_F(EditorBackgroundTest, VariantListScrollsByRows)
     ASSERT_EQ(tab.variantList, 1);
     EXPECT_EQ(tab.scrollBar.totalRows, 4);
     EXPECT_TRUE(tab.scrollBar.SetPosition(5));   // clamped to the last page
+    EXPECT_EQ(tab.FirstShown(), 4);
+    // Dragging the bar to its top while the decide key is held.
+    platform::SetKeyDown(platform::VK_LBUTTON, true);
+    EXPECT_EQ(HoverAt(61, 0), BustupSceneEditor::kScrollBarId);
+    EXPECT_EQ(tab.FirstShown(), 0);
+    EXPECT_EQ(HoverAt(61, 20), BustupSceneEditor::kScrollBarId);
+    platform::SetKeyDown(platform::VK_LBUTTON, false);
+    EXPECT_EQ(HoverAt(61, 0), -1);
     EXPECT_EQ(tab.FirstShown(), 4);
     EXPECT_EQ(HoverAt(40, 1), 2);   // entry 6
     EXPECT_EQ(HoverAt(1, 21), -1);  // entry 7 does not exist
