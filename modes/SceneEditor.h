@@ -141,6 +141,38 @@ struct MessageEditTab {
     FontHolder horizontalFont;
     FontHolder verticalFont;    // "@" + the face
     // (tab 2's own additions below)
+    static constexpr int32_t kNameBoxId = 64;
+    static constexpr int32_t kTextBoxId = 65;
+    static constexpr int32_t kEmptySpaceId = 256;
+    static constexpr int32_t kFreeMessageBase = 4096;
+    enum Command : int32_t { kFontSize = 0, kFontColor = 1, kTypesetting = 2, kBalloon = 3, kDelete = 4, kCommands = 5 };
+    enum Mode : int32_t { kWindowMode = 0, kFreeMode = 1 };
+    // The caret where the last refresh left it: a key that only moves it
+    // still redraws.
+    int32_t shownCaretLine = 0;
+    int32_t shownCaretColumn = 0;
+    // The composition the message layer shows: the layer is drawn again when
+    // the input method changes it, as that does not touch the entry.
+    ImeComposition shownComposition;
+
+    // The active entry when it is one of this tab's (the two entries of the
+    // message window or the current free message's lines), else null.
+    SceneTextEntry* ActiveEntry() const;
+    FreeMessage* CurrentMessage();
+    int32_t Mode() const { return commandRow.value; }
+    int32_t CommandBase() const { return int32_t(subMenu.size()); }
+    void SetSubMenuStates(uint32_t first, uint32_t second);
+    // The command row with its bottom at (x, y), kept on the screen.
+    void PlaceCommandRow(int32_t x, int32_t y);
+    // The command row above the caret, shown.
+    void ShowCommandRowAtCaret();
+    void EnterWindowMode();
+    void EnterFreeMode();
+    // The holder a message of that writing is drawn with.
+    FontHolder* FontFor(bool vertical);
+    bool FreeCommand(int32_t command);
+    void WindowCommand(int32_t command);
+    bool HoverFreeMessages(int32_t x, int32_t y, int32_t& id);
 };
 
 // ---------------------------------------------------------------- tab 3 (data store)

@@ -4,30 +4,6 @@
 #include "base/ByteStream.h"
 #include "modes/SceneEditor.h"
 
-// ---------------------------------------------------------------- tab 2 (message editing)
-
-bool MessageEditTab::Init(const ValueNode*) { return true; }
-void MessageEditTab::Enter() {}
-bool MessageEditTab::Update(int32_t&, int32_t, int32_t) { return false; }
-void MessageEditTab::Draw(UDIB&) {}
-bool MessageEditTab::Click() { return true; }
-
-void BustupSceneEditor::ActivateTextEntry(SceneTextEntry*) {}
-void BustupSceneEditor::SetEntryMetrics(int32_t, SceneTextEntry&) {}
-void BustupSceneEditor::RefreshMessages() {}
-void BustupSceneEditor::BuildNameFromLines(MessageWindowRecord&) const {}
-void BustupSceneEditor::LayoutMessageText(MessageWindowRecord&) const {}
-void BustupSceneEditor::BuildFreeMessageText(FreeMessage&) {}
-void BustupSceneEditor::ComputeFreeMessageBox() {}
-void BustupSceneEditor::DrawMessageLayer(UDIB&, std::vector<FreeMessage>&, bool) {}
-void BustupSceneEditor::UpdateCaret() {}
-void BustupSceneEditor::BlinkCaret(UDIB&) {}
-void BustupSceneEditor::InvertRect(UDIB&, DIBRect) const {}
-void BustupSceneEditor::AddFreeMessage() {}
-void BustupSceneEditor::SelectFreeMessage(int32_t) {}
-void BustupSceneEditor::StartFreeMessageDrag(int32_t, int32_t) {}
-void BustupSceneEditor::PurgeEmptyFreeMessages() {}
-
 // ---------------------------------------------------------------- tab 3 (data store)
 
 bool SlotStoreTab::Init(const ValueNode*) { return true; }
