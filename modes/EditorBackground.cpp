@@ -52,11 +52,6 @@ bool ApplyCGOfCode(int32_t code)
     return true;
 }
 
-bool Inside(const DIBRect& box, int32_t x, int32_t y)
-{
-    return x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
-}
-
 // The selected character and its layer (N - order position); null when none is selected.
 SceneCharacter* Selected(BustupSceneEditor& editor, int32_t& layer)
 {
@@ -500,12 +495,12 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         for (size_t slot = 0; slot < thumbPositions.size() && id == -1; ++slot) {
             const int32_t entry = int32_t(slot) + FirstShown();
             const DIBRect box{thumbPositions[slot].x, thumbPositions[slot].y, size.width, size.height};
-            if (Inside(box, x, y) && Selectable(entry)) id = int32_t(slot);
+            if (BoxHolds(box, x, y) && Selectable(entry)) id = int32_t(slot);
         }
         if (id == -1 && variantList) {
             const UDIB& bar = scrollBar.image;
             const DIBRect box{bar.offsetX, scrollBar.trackTop, bar.Width(), bar.Height()};
-            if (Inside(box, x, y) && IsConfirmKeyDown()) {
+            if (BoxHolds(box, x, y) && IsConfirmKeyDown()) {
                 scrollBar.Drag(y);
                 id = BustupSceneEditor::kScrollBarId;
             }

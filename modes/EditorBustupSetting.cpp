@@ -42,11 +42,6 @@ std::u16string TextOf(const ValueNode* node)
     return text ? std::u16string(text) : std::u16string();
 }
 
-bool Inside(const DIBRect& box, int32_t x, int32_t y)
-{
-    return x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
-}
-
 bool MainWindowActive()
 {
     const MainWindow* window = GetMainWindow();
@@ -156,7 +151,7 @@ bool BustupSettingTab::Update(int32_t& hoverId, int32_t x, int32_t y, bool& redr
         const SceneCharacter& c = *editor.order[size_t(s)].character;
         for (size_t j = 0; j < c.switches.size() && id < 1; ++j)
             for (size_t k = 0; k < c.switches[j].options.size() && id < 1; ++k)
-                if (Inside(c.switches[j].options[k], x, y)) id = kSwitchBase * int32_t(j + 1) + int32_t(k);
+                if (BoxHolds(c.switches[j].options[k], x, y)) id = kSwitchBase * int32_t(j + 1) + int32_t(k);
     }
     if (id < 1 && base.HitTest(x, y)) id = kPanel;
     if (editor.freeSight.HitTest(id, Point{x, y})) redraw = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/DIB.h"
 #include "base/Format.h"
 #include "base/ResourceManager.h"
 #include "core/SystemParameter.h"
@@ -20,6 +21,11 @@ const std::vector<WearItem>* WearList(const CSystemParameter& sp, int32_t charac
 }
 
 } // namespace
+
+bool BoxHolds(const DIBRect& box, int32_t x, int32_t y)
+{
+    return x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
+}
 
 std::u16string FormatBustupName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
                                 char16_t pose, int32_t face)
@@ -56,7 +62,8 @@ BustupVariant SearchBustupVariant(const BustupVariantQuery& q, const PictureProb
     int32_t c = 0;
     char16_t letter = 0;
     for (const Attempt& a : attempts) {
-        if (a.letter == 0) continue;
+        // A pose the switch does not offer is not tried.
+        if (a.letter == 0 || size_t(a.pose) >= q.poseLetters.size()) continue;
         c = underWearFor(a.letter);
         if (c > 0) {
             result.pose = a.pose;

@@ -14,6 +14,10 @@
 #include <vector>
 
 class CSystemParameter;
+struct DIBRect;
+
+// The point lies in the box (an empty box holds none).
+bool BoxHolds(const DIBRect& box, int32_t x, int32_t y);
 
 std::u16string FormatBustupName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,
                                 char16_t pose, int32_t face);
@@ -51,7 +55,7 @@ struct BustupVariant {
 // Under-wear variants 1.. with ngng digit 5 for the current pose letter, then
 // for pose 0 ('a') and pose 1 ('b'); with the variant found, the ngng values
 // from the query's index upwards. Not found when neither pose letter gives a
-// picture (no third letter is tried).
+// picture (no third letter is tried); a pose beyond the letters is skipped.
 BustupVariant SearchBustupVariant(const BustupVariantQuery& query, const PictureProbe& exists);
 
 // Index of the first table entry equal to value; 0 when none is.

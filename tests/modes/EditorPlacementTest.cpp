@@ -39,19 +39,21 @@ TEST(EditorPlacementTest, VariantSearchOrder)
     struct Case {
         const char* what;
         std::set<std::u16string> present;
+        std::u16string_view letters;
         int32_t pose, ngngFrom;
         bool found;
         int32_t outPose, outUnderWear, outNgng;
         size_t probes;
     } const cases[] = {
         {"first under-wear of the current pose, ngng from the current index",
-         {u"bu01a5021b", u"bu01a1021b"}, 1, 0, true, 1, 0, 1, 1 + 2},
-        {"second under-wear", {u"bu01a5022b", u"bu01a2022b"}, 1, 2, true, 1, 1, 2, 2 + 1},
-        {"current pose missing: pose a", {u"bu01a5022a", u"bu01a4022a"}, 1, 0, true, 0, 1, 3, 3 + 2 + 4},
-        {"then pose b", {u"bu01a5021b"}, 2, 1, true, 1, 0, 4, 3 + 3 + 1 + 3},
-        {"no ngng value has it: one past the table", {u"bu01a5021c"}, 2, 0, true, 2, 0, 4, 1 + 4},
-        {"neither a nor b: not found, no third letter", {u"bu01a5021c"}, 0, 0, false, 0, 0, 0, 9},
-        {"pose outside the letters starts at a", {u"bu01a5021a", u"bu01a0021a"}, 7, 0, true, 0, 0, 0, 1 + 1},
+         {u"bu01a5021b", u"bu01a1021b"}, u"abc", 1, 0, true, 1, 0, 1, 1 + 2},
+        {"second under-wear", {u"bu01a5022b", u"bu01a2022b"}, u"abc", 1, 2, true, 1, 1, 2, 2 + 1},
+        {"current pose missing: pose a", {u"bu01a5022a", u"bu01a4022a"}, u"abc", 1, 0, true, 0, 1, 3, 3 + 2 + 4},
+        {"then pose b", {u"bu01a5021b"}, u"abc", 2, 1, true, 1, 0, 4, 3 + 3 + 1 + 3},
+        {"no ngng value has it: one past the table", {u"bu01a5021c"}, u"abc", 2, 0, true, 2, 0, 4, 1 + 4},
+        {"neither a nor b: not found, no third letter", {u"bu01a5021c"}, u"abc", 0, 0, false, 0, 0, 0, 9},
+        {"one pose letter: b is not offered", {u"bu01a5021b"}, u"a", 0, 0, false, 0, 0, 0, 6},
+        {"pose outside the letters starts at a", {u"bu01a5021a", u"bu01a0021a"}, u"abc", 7, 0, true, 0, 0, 0, 1 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,7 +62,7 @@ TEST(EditorPlacementTest, VariantSearchOrder)
         q.character = 1;
         q.view = u'a';
         q.wearId = 2;
-        q.poseLetters = u"abc";
+        q.poseLetters = c.letters;
         q.pose = c.pose;
         q.underWearCount = 3;
         q.ngngTable = &ngng;

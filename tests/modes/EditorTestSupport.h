@@ -72,6 +72,7 @@ inline constexpr char kEditorLayout[] = R"({
 })";
 
 inline constexpr uint32_t kThumbColour = 0xFF40A040;
+inline constexpr uint32_t kDigitColour = 0xFF100000;   // + the number font's cell
 
 struct EditorFixture {
     ScreenHarness h{64, 48};
@@ -85,7 +86,9 @@ struct EditorFixture {
         InstallSceneObjectFactories();
         for (const char16_t* name : {u"e_base", u"e_panel"}) h.WriteSolid(name, 8, 8, 0xFF202020);
         h.WriteSolid(u"e_bar", 8, 24, 0xFF303030);
-        h.WriteCells(u"e_num", 2, 2, std::vector<uint32_t>(11, 0xFFFFFFFF));
+        std::vector<uint32_t> digits;
+        for (uint32_t k = 0; k < 11; ++k) digits.push_back(kDigitColour + k);
+        h.WriteCells(u"e_num", 2, 2, digits);
         h.WriteCells(u"e_page", 4, 4, {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000});
         h.WriteSolid(u"e_scroll", 4, 24, 0xFF808080);
         h.WriteCells(u"e_button", 4, 4, {0xFF000010, 0xFF000020, 0xFF000030});
@@ -118,17 +121,8 @@ struct EditorFixture {
     // The scene of an editor entry.
     void BuildScene()
     {
-        CVKXXObjectManagerBasic& layers = GetObjectManager();
-        ASSERT_NE(layers.CreateLayer(kLayerBase, u"bg0", 0, 0, 0), nullptr);
-        for (CharacterOrderEntry& place : editor.order) {
-            LayerNode* node = layers.CreateLayer(kLayerParts, u"reserved", 0, 0, 0);
-            ASSERT_NE(node, nullptr);
-            place.character->position = 0.0f;
-            place.character->state = SceneCharacter::kOffBit;
-            place.character->layerObject = node->object.get();
-        }
-        ASSERT_NE(layers.CreateLayer(kLayerParts, u"transparent", 0, 0, 0), nullptr);
-        editor.freeSight.Open(BustupSceneEditor::kFreeSightBase);
+        editor.ResetScene();
+        ASSERT_NE(editor.messageLayer, nullptr);
     }
 
     int32_t N() const { return int32_t(editor.characters.size()); }
