@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Jpeg.h"
 #include "platform/SaveFileDialog.h"
+#include "scene/MessageWindow.h"
 #include "scene/ObjectManager.h"
 #include "support/ScreenHarness.h"
 
@@ -430,4 +431,17 @@ TEST_F(PictureTest, ANameTypedWithTheExtensionGetsItOnceAndACancelWritesNothing)
     requests.clear();
     EXPECT_TRUE(editor.SaveScenePicture());
     EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(PictureTest, TheMessageWindowShowsTheEditorsTextAgainAfterwards)
+{
+    // Drawing a slot puts that slot's text into the window.
+    CMessageWindow window;
+    editor.messageWindow = &window;
+    editor.messageRecord.text = u"いま";
+    editor.messageRecord.name = u"花子";
+    window.SetMessageText(u"ほか", u"", nullptr, -1);
+    editor.storeTab.panels = {0};
+    ASSERT_TRUE(editor.SaveScenePicture());
+    EXPECT_EQ(window.MessageText().sourceText, u"いま");
 }
