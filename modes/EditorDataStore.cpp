@@ -241,6 +241,7 @@ bool BustupSceneEditor::SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail)
     if (file.thumbnail.size() != size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4) return false;
     file.background = uint32_t(storedBackground);
     for (const CharacterOrderEntry& entry : order) {
+        if (!entry.character) return false;
         const SceneCharacter& c = *entry.character;
         SlotOrderRecord& r = file.order.emplace_back();
         r.character = c.number;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,12 +216,16 @@ TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
     struct Case {
         const char* what;
         std::function<void()> change;
+        std::u16string_view logged;
     } cases[] = {
-        {"a character added to the configuration", [&] { Configure(3); }},
-        {"fewer poses configured", [&] { editor.characters[1].switches[0].options.resize(1); }},
-        {"a wear list added (the dress state, read last)", [&] { GetSystemParameter().wearTable.emplace_back(1); }},
-        {"the file cut short", [&] { h.Game().Write(u"save/buex_ds00.dat", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)); }},
-        {"no file", [&] { platform::RemoveFile(SlotPath(0)); }},
+        {"a character added to the configuration", [&] { Configure(3); }, u"order count 2, 3 characters configured"},
+        {"fewer poses configured", [&] { editor.characters[1].switches[0].options.resize(1); }, u"switch 0 of character 2"},
+        {"a wear list added (the dress state, read last)", [&] { GetSystemParameter().wearTable.emplace_back(1); },
+         u"the dress state does not read"},
+        {"the file cut short",
+         [&] { h.Game().Write(u"save/buex_ds00.dat", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)); },
+         u"the dress state does not read"},
+        {"no file", [&] { platform::RemoveFile(SlotPath(0)); }, u"LoadSceneSlot : 開けませんでした"},
     };
     for (const Case& c : cases) {
         Configure(2);
@@ -231,6 +236,7 @@ TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
         const SceneRecords before = Records();
         const int32_t layersBefore = GetObjectManager().CountLayers();
         h.boxes.boxes.clear();
+        const size_t logged = h.log.Count(c.logged);
 
         EXPECT_FALSE(editor.LoadToObjectManager(0, nullptr)) << c.what;
         EXPECT_EQ(Records(), before) << c.what;
@@ -238,6 +244,7 @@ TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
         EXPECT_EQ(GetObjectManager().GetLayerNode(0)->name, u"*00FF00FF") << c.what;
         ASSERT_EQ(h.boxes.boxes.size(), 1u) << c.what;
         EXPECT_EQ(h.boxes.boxes[0].text, kLoadFailed);
+        EXPECT_EQ(h.log.Count(c.logged), logged + 1) << c.what;
     }
 }
 
