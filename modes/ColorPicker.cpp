@@ -14,11 +14,6 @@ namespace {
 // Bit position of bar k's channel in an ARGB colour: red, green, blue, alpha.
 constexpr int32_t kShift[ColorPicker::kMaxBars] = {16, 8, 0, 24};
 
-void SetCellIfPresent(UDIB& image, uint32_t cell)
-{
-    if (image.cellCount > cell) image.SetCell(cell);
-}
-
 } // namespace
 
 bool ColorPicker::Load(const ValueNode* node)
@@ -87,11 +82,11 @@ bool ColorPicker::DragBar(int32_t cursorY, int32_t& code, int32_t cursorX)
 {
     const int32_t c = ReadHitTable(hit, cursorX - x, cursorY - y);
     if (c >= 0) code = c;
-    if (c < kBarCode) return false;
-    if (!IsConfirmKeyDown()) return true;
-    // Only codes of existing bars drag; 125 and the codes between are buttons.
+    // Only codes of existing bars are bars: close (125) and codes of bars the
+    // layout does not have are not dragged.
     const int32_t k = c - kBarCode;
-    if (k >= int32_t(bars.size())) return true;
+    if (c < kBarCode || k >= int32_t(bars.size())) return false;
+    if (!IsConfirmKeyDown()) return true;
     ColorBar& bar = bars[size_t(k)];
     const int32_t span = bar.bar.Width() - 1;
     if (span <= 0) return true;
@@ -106,11 +101,7 @@ bool ColorPicker::DragBar(int32_t cursorY, int32_t& code, int32_t cursorX)
 bool ColorPicker::Hover(int32_t code)
 {
     bool changed = false;
-    auto show = [&changed](UDIB& image, bool on) {
-        const uint32_t before = image.cell.y;
-        SetCellIfPresent(image, on ? 1u : 0u);
-        changed |= uint32_t(image.cell.y) != before;
-    };
+    auto show = [&changed](UDIB& image, bool on) { changed |= image.SetCell(on ? 1u : 0u); };
     for (size_t k = 0; k < bars.size(); ++k) {
         show(bars[k].min, code == 2 + 2 * int32_t(k));
         show(bars[k].max, code == 3 + 2 * int32_t(k));
@@ -137,6 +128,8 @@ bool ColorPicker::Command(int32_t& code)
 {
     const int32_t c = code;
     if (c == 0 || c == 1) {
+        // A target without a place for the radio button is no choice.
+        if (size_t(c) >= targetPositions.size()) return false;
         SelectTarget(c);
     } else if (c >= 2 && c < 2 + 2 * int32_t(bars.size())) {
         const int32_t k = (c - 2) / 2;

@@ -34,14 +34,15 @@ public:
     void Open(int32_t y, int32_t x);
     void SelectTarget(int32_t index);
     // Hit test at the pointer (code := the pixel there when it has one) and,
-    // while the decide key is held on a bar, the drag. True while a bar is
-    // under the pointer.
+    // while the decide key is held on a bar, the drag. True while one of the
+    // layout's bars is under the pointer.
     bool DragBar(int32_t cursorY, int32_t& code, int32_t cursorX);
     // Cells of the buttons for a hover code; true when one changed.
     bool Hover(int32_t code);
     void Draw(UDIB& target);
     // Acts on a click: true while the picker stays open (code := -2 after an
-    // action); false for codes it does not handle.
+    // action); false for codes it does not handle (also a target without a
+    // radio position and a bar the layout does not have).
     bool Command(int32_t& code);
     // Channel k of the current colour := floor(v x 255), v clamped to 0..1.
     void SetChannel(double value, int32_t bar);

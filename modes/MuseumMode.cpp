@@ -386,13 +386,11 @@ bool CMuseumMode::UpdatePage(UDIB& target, int32_t s)
             SetCellIfAny(tracks_[i], int32_t(i) + 1 == track_ ? 2 : s == int32_t(i) ? 1 : 0);
             target.Draw(kBlendOwn, 0, 0, tracks_[i]);
         }
-    } else if (page_ == kEditorPage) {
+    } else if (page_ == kEditorPage && ReplayBit()) {
         // The editor draws and presents its own frames; its clicks need a
         // selection that is not negative.
-        if (ReplayBit()) {
-            selection_ = 0;
-            editor_.Update(target);
-        }
+        selection_ = 0;
+        editor_.Update(target);
         return true;
     } else if (page_ == 1 || page_ == 2) {
         if (ReplayBit()) {
