@@ -17,6 +17,7 @@
 #include "platform/Input.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
+#include "scene/WindowManager.h"
 #include "support/ScreenHarness.h"
 #include "support/SteppedClock.h"
 
@@ -24,6 +25,13 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF203040;
 constexpr uint32_t kMenuCells[4] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+
+// The four tab nodes, each with the least its tab's layout load needs.
+std::string TabNodes()
+{
+    return "bg_select: {} setting_bu: {} "
+           "edit_message: { sub_menu: [] edit_command: {} color_picker: { color_bar: [{}] } } data_store: {}";
+}
 
 // The frame's keys: five menu buttons of 8 x 4 across the top (four cells
 // each), five help banners of 16 x 4 at the bottom left, and the four tab
@@ -36,7 +44,7 @@ std::string EditorLayout()
     for (const char* n : {"bg", "bu", "msgwnd", "freemsg", "data"})
         notices += std::string(n) + ": { name: \"e_notice\" pos: [0, 40] } ";
     return "{ main_menu: [" + menu + "] notice: { " + notices + "} loading: \"e_notice\" "
-           "bg_select: {} setting_bu: {} edit_message: {} data_store: {} }";
+           + TabNodes() + " }";
 }
 
 // Fails the character layers from the given one on.
@@ -71,6 +79,7 @@ struct SceneEditorTest : ::testing::Test {
         sp.backgroundNames = {u"bg_first", u"bg_other"};
         sp.fontWidth = 10;
         sp.fontHeight = 12;
+        GetWindowManager().CreateMessageWindow();   // tab 2 writes into "mesg"
         editor = std::make_unique<BustupSceneEditor>();
     }
     void TearDown() override
@@ -80,6 +89,7 @@ struct SceneEditorTest : ::testing::Test {
         platform::SetInputMethodOpen(false);
         SetActiveTextEntry(nullptr);
         ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        ProcessWide<UWindowManager>::Reset();
     }
     void Frame(int32_t x, int32_t y)
     {
@@ -160,7 +170,7 @@ TEST_F(SceneEditorTest, AMissingLayoutIsRetriedOnTheNextEntry)
 
 TEST_F(SceneEditorTest, ANoticeNodeWithoutChildrenGivesNoNotices)
 {
-    h.WriteDocument(u"ed_layout", "{ main_menu: [] notice: {} }");
+    h.WriteDocument(u"ed_layout", "{ main_menu: [] notice: {} " + TabNodes() + " }");
     ASSERT_TRUE(editor->Init());
     EXPECT_TRUE(editor->notices.empty());
     editor->ShowNotice(1, 121);
@@ -311,17 +321,18 @@ TEST_F(SceneEditorTest, MenuClicksSwitchTabsAndLeave)
     Frame(9, 1);
     EXPECT_TRUE(editor->Click());
     EXPECT_TRUE(platform::IsInputMethodOpen());
-    // Another tab closes the input method and opens that tab.
-    Frame(17, 1);
-    EXPECT_EQ(editor->hoverId, 122);
+    // Another tab closes the input method and opens that tab (tab 0: tab 2
+    // opens it again for its own text field).
+    Frame(1, 1);
+    EXPECT_EQ(editor->hoverId, 120);
     EXPECT_TRUE(editor->Click());
-    EXPECT_EQ(editor->currentTab, 2);
+    EXPECT_EQ(editor->currentTab, 0);
     EXPECT_FALSE(platform::IsInputMethodOpen());
     EXPECT_EQ(editor->hoverId, BustupSceneEditor::kRefresh);
     // The current tab's id, had it been hovered, does nothing either.
-    editor->hoverId = 122;
+    editor->hoverId = 120;
     EXPECT_TRUE(editor->Click());
-    EXPECT_EQ(editor->currentTab, 2);
+    EXPECT_EQ(editor->currentTab, 0);
     // Leaving: false, no active field, input method closed.
     SceneTextEntry field;
     SetActiveTextEntry(&field);
