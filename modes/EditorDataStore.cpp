@@ -241,6 +241,7 @@ bool BustupSceneEditor::SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail)
     if (file.thumbnail.size() != size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4) return false;
     file.background = uint32_t(storedBackground);
     for (const CharacterOrderEntry& entry : order) {
+        if (!entry.character) return false;
         const SceneCharacter& c = *entry.character;
         SlotOrderRecord& r = file.order.emplace_back();
         r.character = c.number;
@@ -369,10 +370,10 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
         std::u16string name = n >= 0 ? sp.GetBackgroundName(size_t(n)) : std::u16string();
         if (CountShownCharacters(&characters) > 0) RewriteBackgroundName(name);
         ApplyBackgroundByName(&manager, name);
-    } else if (const GalleryEntry* entry = sp.gallery.GetVariantEntry(0, page, index);
-               entry && variant >= 0 && size_t(variant) < entry->variants.size()) {
+    } else if (const GalleryEntry* entry = sp.gallery.GetVariantEntry(page, index, variant)) {
+        // The code's bytes name the gallery's group, page and entry, as tab 0 applies them.
         ThumbnailEntry layers;
-        AddThumbnailLayersFromIds(entry->variants[size_t(variant)], layers);
+        AddThumbnailLayersFromIds(entry->names, layers);
         if (!layers.layers.empty()) ApplyEventCGLayers(&manager, layers.layers);
     }
 
