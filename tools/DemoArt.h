@@ -13,6 +13,11 @@
 
 namespace demo {
 
+// A rectangle of a screen: left, top, width, height.
+struct Box {
+    int32_t x, y, w, h;
+};
+
 // Straight-alpha ARGB colour helpers.
 constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 constexpr uint32_t Rgb(uint32_t rgb) { return 0xFF000000u | rgb; }

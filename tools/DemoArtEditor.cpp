@@ -18,10 +18,6 @@ constexpr uint32_t kRim = Argb(230, 160, 176, 232);
 constexpr uint32_t kInk = Rgb(0xE8ECFF);
 constexpr uint32_t kGold = Rgb(0xFFE08A);
 
-struct Box {
-    int32_t x, y, w, h;
-};
-
 // A panel with a rim and an optional heading at its top left.
 void Panel(Painter& p, Box b, const std::u16string& heading = u"")
 {

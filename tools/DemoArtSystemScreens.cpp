@@ -21,10 +21,6 @@ constexpr uint32_t kRim = Argb(220, 150, 170, 230);
 constexpr uint32_t kInk = Rgb(0xE8ECFF);
 constexpr uint32_t kGold = Rgb(0xFFE08A);
 
-struct Box {
-    int32_t x, y, w, h;
-};
-
 // A button of `cells` stacked states: normal, under the pointer, current,
 // unavailable (as many as asked for), placed at box's corner.
 void Button(DemoArtSink& sink, const std::string& name, const std::u16string& label, Box at, int32_t cells,

@@ -29,27 +29,16 @@
 
 namespace {
 
-class DemoEditorData : public ::testing::Test {
+class DemoEditorData : public DemoGameFolder {
 protected:
     void SetUp() override
     {
-        CopyDemoGame(game);
-        Reset();
+        DemoGameFolder::SetUp();
         CSystemParameter& sp = GetSystemParameter();
         ASSERT_TRUE(LoadStartupSettings(u"", sp));
         ASSERT_TRUE(sp.LoadConfiguration());
         ASSERT_TRUE(layout.LoadResource(ConfigValue(u"museum phase - bu", u"layout").AsText()));
         ASSERT_NE(layout.Root(), nullptr);
-    }
-    void TearDown() override { Reset(); }
-    static void Reset()
-    {
-        ProcessWide<UWindowManager>::Reset();
-        ProcessWide<ScreenCompositor>::Reset();
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CResourceManager>::Reset();
-        ProcessWide<ConfigStore>::Reset();
-        ProcessWide<MainWindow>::Reset();
     }
     // The node at a path of names ("a/b/c") from the root.
     const ValueNode* At(const std::string& path) const
@@ -62,8 +51,6 @@ protected:
         }
         return node;
     }
-    TempDir game;
-    ScopedCurrentDir cd{game.path()};
     ValueDocument layout;
 };
 

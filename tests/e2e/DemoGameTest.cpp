@@ -27,26 +27,7 @@
 
 namespace {
 
-class DemoGame : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CopyDemoGame(game);
-        Reset();
-    }
-    void TearDown() override { Reset(); }
-    static void Reset()
-    {
-        ProcessWide<UWindowManager>::Reset();
-        ProcessWide<ScreenCompositor>::Reset();
-        ProcessWide<CSystemParameter>::Reset();
-        ProcessWide<CResourceManager>::Reset();
-        ProcessWide<ConfigStore>::Reset();
-        ProcessWide<MainWindow>::Reset();
-    }
-    TempDir game;
-    ScopedCurrentDir cd{game.path()};
-};
+using DemoGame = DemoGameFolder;
 
 // Every quoted name (letters, digits, '_') of the script's source that the
 // test accepts.
