@@ -5,6 +5,7 @@
 // Positions are the ones of the editor's layout document (demo/data/editor.txt);
 // the colour picker's hit table holds the picker's codes.
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tools/DemoArt.h"
@@ -53,7 +54,8 @@ void MenuAndNotices(DemoArtSink& sink)
                                                             {"ed_menu2", u"メッセージ"},
                                                             {"ed_menu3", u"データ"},
                                                             {"ed_menu_leave", u"おわる"}};
-    for (const auto& [name, label] : menu) sink.Picture(name, Button(92, 30, label, 15));
+    for (const auto& [name, label] : menu)
+        sink.Picture(name, Button(92, 30, label, std::u16string_view(label).size() > 4 ? 12 : 14));
 
     const std::pair<const char*, const char16_t*> notices[] = {
         {"ed_notice_bg", u"背景かＣＧを選んでください"},
@@ -64,12 +66,12 @@ void MenuAndNotices(DemoArtSink& sink)
     };
     for (const auto& [name, text] : notices) {
         DemoLayer n;
-        Painter::Make(n.image, 300, 56);
+        Painter::Make(n.image, 340, 56);
         Painter p(n.image);
-        p.RoundRect(0, 0, 300, 56, 14, Argb(240, 255, 244, 200));
-        p.RoundRect(3, 3, 294, 50, 12, Argb(240, 90, 60, 40));
+        p.RoundRect(0, 0, 340, 56, 14, Argb(240, 255, 244, 200));
+        p.RoundRect(3, 3, 334, 50, 12, Argb(240, 90, 60, 40));
         p.Text(14, 6, u"ヒント", 13, kGold);
-        p.Text(150, 25, text, 15, Rgb(0xFFFFFF), 1);
+        p.Text(170, 25, text, 15, Rgb(0xFFFFFF), 1);
         sink.Picture(name, std::move(n));
     }
 }
@@ -152,12 +154,12 @@ void BustupTab(DemoArtSink& sink)
     // On/off badge over the icon's corner: the cell is the character's state
     // (0 shown, 1 shown under the pointer, 2 off, 3 off under the pointer).
     DemoLayer onOff;
-    MakeCells(onOff.image, 34, 18, 4, [](Painter& q, int32_t cell, int32_t top) {
+    MakeCells(onOff.image, 40, 18, 4, [](Painter& q, int32_t cell, int32_t top) {
         const bool on = cell < 2, lit = cell % 2 == 1;
         const uint32_t fill = on ? (lit ? Rgb(0x7AD07A) : Rgb(0x3E9E4E)) : (lit ? Rgb(0x9090A0) : Rgb(0x5A5A66));
-        q.RoundRect(0, float(top), 34, 18, 9, Rgb(0xFFFFFF));
-        q.RoundRect(1.5f, float(top) + 1.5f, 31, 15, 7.5f, fill);
-        q.Text(17, top + 2, on ? u"ON" : u"OFF", 12, Rgb(0xFFFFFF), 1);
+        q.RoundRect(0, float(top), 40, 18, 9, Rgb(0xFFFFFF));
+        q.RoundRect(1.5f, float(top) + 1.5f, 37, 15, 7.5f, fill);
+        q.Text(20, top + 3, on ? u"ON" : u"OFF", 10, Rgb(0xFFFFFF), 1);
     });
     onOff.cells = 4;
     sink.Picture("ed_on_off", std::move(onOff));
