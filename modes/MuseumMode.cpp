@@ -13,6 +13,7 @@
 #include "core/SystemParameter.h"
 #include "media/BgmPlayer.h"
 #include "scene/ObjectManager.h"
+#include "scene/WindowManager.h"
 #include "scene/ScreenCompositor.h"
 #include "screens/ConfirmKey.h"
 #include "screens/HitTable.h"
@@ -179,10 +180,12 @@ bool CMuseumMode::EnterPage(int32_t page)
         BuildPage();
         return true;
     }
-    // Page 3 belongs to the scene editor, which this build does not have:
-    // its page shows the museum's base and takes no input.
+    // Page 3: the scene editor, which runs while the replay bit is set; when
+    // it does not start the page shows the museum's base alone.
     LoadOwnBase();
+    GetWindowManager().Place(false);
     selection_ = 0;
+    if (editor_.Init()) SetReplayBit(true);
     return true;
 }
 
@@ -400,6 +403,12 @@ bool CMuseumMode::UpdatePage(UDIB& target, int32_t s)
             SetCellIfAny(tracks_[i], int32_t(i) + 1 == track_ ? 2 : s == int32_t(i) ? 1 : 0);
             target.Draw(kBlendOwn, 0, 0, tracks_[i]);
         }
+    } else if (page_ == kEditorPage && ReplayBit()) {
+        // The editor draws and presents its own frames; its clicks need a
+        // selection that is not negative.
+        selection_ = 0;
+        editor_.Update(target);
+        return true;
     } else if (page_ == 1 || page_ == 2) {
         if (ReplayBit()) {
             if (page_ == 1) {
@@ -443,6 +452,7 @@ void CMuseumMode::Redraw(UDIB& target, bool full)
     target.Draw(kBlendOwn, 0, 0, returnToTitle_);
     if (ReplayBit()) {
         viewer_.command = CCGViewWindow::kRedraw;
+        editor_.hoverId = BustupSceneEditor::kRefresh;
         if (page_ == 1 || page_ == 3) GetScreenCompositor().DrawScene(target);
     }
     UpdatePage(target, -1);
@@ -478,8 +488,21 @@ void CMuseumMode::ActOnPage()
     case 0: ActOnMusic(code); break;
     case 1: ActOnCG(code); break;
     case 2: ActOnScene(code); break;
-    default: break;   // the scene editor's page takes no decision here
+    case kEditorPage:
+        if (ReplayBit() && !editor_.Click()) LeaveEditor();
+        break;
+    default: break;
     }
+}
+
+void CMuseumMode::LeaveEditor()
+{
+    GetWindowManager().Place(GetSystemParameter().aspectState != 0);
+    selection_ = -2;
+    group_ = 0;
+    EnterPage(0);
+    if (initNgLevel_) GetSystemParameter().ClearWearFlags();
+    SetReplayBit(false);
 }
 
 void CMuseumMode::ActOnMusic(int32_t code)
@@ -668,6 +691,17 @@ bool CMuseumMode::CancelPopup(UDIB& target)
         routes_.Close();
     } else if (page_ == 1 && ReplayBit()) {
         CloseViewer();
+    } else if (page_ == kEditorPage && ReplayBit()) {
+        // Cancel hides the editor (the scene alone) and shows it again.
+        uint32_t& word = GetScreenStateFlags().word0;
+        if (word & ScreenStateFlags::kOverlay) {
+            word &= ~ScreenStateFlags::kOverlay;
+            editor_.hoverId = BustupSceneEditor::kRefresh;
+        } else {
+            word |= ScreenStateFlags::kOverlay;
+            GetScreenCompositor().DrawScene(target);
+        }
+        return true;
     } else {
         return false;
     }
@@ -682,6 +716,8 @@ void CMuseumMode::WheelUp()
     if (page_ == 1 && ReplayBit()) {
         viewer_.command = CCGViewWindow::kPrevious;
         if (viewer_.ShowCGCommand() < 0) CloseViewer();
+    } else if (page_ == kEditorPage && ReplayBit()) {
+        editor_.Wheel(-0.05f);
     } else if (page_ == 2 && !ReplayBit() && playlist_.IsOpen()) {
         playlist_.Scroll(-1);
     }
@@ -692,6 +728,8 @@ void CMuseumMode::WheelDown()
     if (page_ == 1 && ReplayBit()) {
         viewer_.command = CCGViewWindow::kNext;
         if (viewer_.ShowCGCommand() < 0) CloseViewer();
+    } else if (page_ == kEditorPage && ReplayBit()) {
+        editor_.Wheel(0.05f);
     } else if (page_ == 2 && !ReplayBit() && playlist_.IsOpen()) {
         playlist_.Scroll(1);
     }

@@ -4,7 +4,8 @@
 // volume slider), 1 the CG gallery (thumbnails in groups, opened in the CG
 // viewer), 2 the scene gallery (thumbnails of the scenes, replayed by the
 // script, with route choice and playlists) and 3 the bust-up scene editor
-// (not part of this build: its tab and page are a hook that does nothing).
+// (BustupSceneEditor: while it runs the replay bit is set and the page hands
+// it the frames, clicks and wheel; cancel hides and shows it).
 //
 // While a CG is shown or a scene replays the replay bit of the screen-state
 // flags is set; the CG page hands its frame and decisions to the viewer, and
@@ -29,6 +30,7 @@
 #include "modes/CGView.h"
 #include "modes/ExtraMode.h"
 #include "modes/Playlist.h"
+#include "modes/SceneEditor.h"
 #include "platform/Geometry.h"
 #include "scene/ThumbnailBuilder.h"
 #include "screens/Slider.h"
@@ -98,6 +100,7 @@ public:
     const std::deque<ThumbnailEntry>& Thumbnails() const { return entries_; }
     ThumbnailJobSet& Jobs() { return jobs_; }
     CCGViewWindow& Viewer() { return viewer_; }
+    BustupSceneEditor& Editor() { return editor_; }
     ScenePlaylist& Playlists() { return playlist_; }
     SceneRouteSelect& Routes() { return routes_; }
     const UDIB& OwnImage() const { return image_; }
@@ -123,6 +126,8 @@ private:
     int32_t ItemCount() const;
     bool ItemShown(int32_t slot) const;
     void CloseViewer();
+    // The editor has ended: page 0 again, the replay bit cleared.
+    void LeaveEditor();
     void QueueAndReplay(int32_t sceneId);
     void AddToPlaylist(int32_t slot, int32_t route);
     void RebuildPlaylistThumbnails();
@@ -173,4 +178,6 @@ private:
     // The playlists' thumbnails after a load, built by workers of their own.
     ThumbnailJobSet playlistJobs_;
     std::deque<ThumbnailEntry> playlistEntries_;
+    // Page 3.
+    BustupSceneEditor editor_;
 };

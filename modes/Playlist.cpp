@@ -92,53 +92,6 @@ bool SceneReplayLabel(int32_t sceneId, std::u16string* label)
     return GetSystemParameter().thumbnails.GetEntry(sceneId, label, nullptr, nullptr) >= 0;
 }
 
-// ---- GridScrollBar ----
-
-void GridScrollBar::Setup(int32_t visible, int32_t perRow)
-{
-    visible_ = std::max(visible, 1);
-    perRow_ = std::max(perRow, 1);
-    position_ = 0;
-}
-
-void GridScrollBar::SetItemCount(int32_t count)
-{
-    items_ = std::max(count, 0);
-    position_ = std::min(position_, MaxPosition());
-}
-
-int32_t GridScrollBar::MaxPosition() const
-{
-    const int32_t rows = (items_ + perRow_ - 1) / perRow_;
-    const int32_t shown = std::max(visible_ / perRow_, 1);
-    return std::max(rows - shown, 0);
-}
-
-bool GridScrollBar::SetPosition(int32_t row)
-{
-    row = std::clamp(row, 0, MaxPosition());
-    if (row == position_) return false;
-    position_ = row;
-    return true;
-}
-
-bool GridScrollBar::Follow(int32_t y)
-{
-    const int32_t max = MaxPosition();
-    const int32_t span = trackHeight - knob.cell.height;
-    if (max == 0 || span <= 0) return false;
-    const int32_t along = std::clamp(y - knob.offsetY, 0, span);
-    return SetPosition((along * max + span / 2) / span);
-}
-
-void GridScrollBar::Draw(UDIB& target)
-{
-    const int32_t max = MaxPosition();
-    const int32_t span = std::max(trackHeight - knob.cell.height, 0);
-    const int32_t y = max > 0 ? position_ * span / max : 0;
-    target.Draw(kBlendOwn, 0, y, knob);
-}
-
 // ---- ScenePlaylist ----
 
 void ScenePlaylist::Init()
@@ -155,15 +108,14 @@ void ScenePlaylist::Init()
     LoadImageByKey(section, u"hit table", hitTable_);
     LoadImageSpecText(section, u"play button", play_);
     LoadImageSpecText(section, u"close button", close_);
-    LoadImageSpecText(section, u"scroll bar", scroll_.knob);
-    scroll_.trackHeight = base_.Height() - scroll_.knob.offsetY;
+    LoadImageSpecText(section, u"scroll bar", scroll_.image);
     int32_t x = 0, y = 0, w = 0, h = 0;
     ConfigValue(section, u"thumb").AsRect(x, y, w, h);
     thumb_ = DIBRect{x, y, w, h};
     // Slots per row below 1 would divide by zero: one to a row.
     thumbXCount_ = std::max(ConfigValue(section, u"thumb x count").AsInt(), 1);
     slotMax_ = std::max(ConfigValue(section, u"slot max").AsInt(), 0);
-    scroll_.Setup(slotMax_, thumbXCount_);
+    scroll_.Init(slotMax_, thumbXCount_);
     pageButtons_.clear();
     for (int32_t i = 0;; ++i) {
         const std::u16string key = FormatText(u"page button%d", i);
@@ -196,7 +148,7 @@ int32_t ScenePlaylist::HitTest()
         (hover_ - kPageButton >= kMaxPageButtons || size_t(hover_ - kPageButton) >= lists_.size()))
         hover_ = -1;
     if (hover_ < 0) return -1;
-    if (hover_ == kScroll && !clickHeld_ && IsConfirmKeyDown() && scroll_.Follow(at.y)) return -2;
+    if (hover_ == kScroll && !clickHeld_ && scroll_.Drag(at.y)) return -2;
     return hover_ + kPopupCodeBase;
 }
 

@@ -19,6 +19,7 @@
 #include "base/DIB.h"
 #include "base/DIBText.h"
 #include "base/FontHolder.h"
+#include "modes/GridScrollBar.h"
 #include "platform/Geometry.h"
 
 class ByteReader;
@@ -56,28 +57,6 @@ int32_t SlotFirstScene(int32_t group, int32_t index, int32_t& routes);
 // The replay label of a scene id (its first name); false when the scene list
 // does not have the id.
 bool SceneReplayLabel(int32_t sceneId, std::u16string* label = nullptr);
-
-// A vertical scroll bar over a grid of items, `perRow` to a row, `visible`
-// items shown at once; the position counts rows. The knob image stands at the
-// top of its track at position 0; the track runs down to `trackHeight`.
-class GridScrollBar {
-public:
-    void Setup(int32_t visible, int32_t perRow);
-    void SetItemCount(int32_t count);
-    // Clamped to 0..MaxPosition; true when it moved.
-    bool SetPosition(int32_t row);
-    int32_t Position() const { return position_; }
-    int32_t MaxPosition() const;
-    // The row a pointer at y on the track gives; true when it moved.
-    bool Follow(int32_t y);
-    void Draw(UDIB& target);
-
-    UDIB knob;
-    int32_t trackHeight = 0;
-
-private:
-    int32_t visible_ = 1, perRow_ = 1, items_ = 0, position_ = 0;
-};
 
 class ScenePlaylist {
 public:

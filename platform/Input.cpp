@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -126,6 +127,31 @@ int32_t ImeCompositionLength(uint32_t part)
     case GCS_CURSORPOS: return c.cursor;
     default: return 0;
     }
+}
+
+namespace {
+std::atomic<bool> gImeOpen{false};
+std::atomic<int32_t> gImeX{0}, gImeY{0};
+std::atomic<uint32_t> gImeGeneration{0};
+} // namespace
+
+void SetInputMethodOpen(bool open)
+{
+    gImeOpen = open;
+    ++gImeGeneration;
+}
+bool IsInputMethodOpen() { return gImeOpen; }
+void SetInputMethodPosition(int32_t x, int32_t y)
+{
+    gImeX = x;
+    gImeY = y;
+    ++gImeGeneration;
+}
+uint32_t InputMethodGeneration() { return gImeGeneration; }
+void GetInputMethodPosition(int32_t& x, int32_t& y)
+{
+    x = gImeX;
+    y = gImeY;
 }
 
 } // namespace platform

@@ -53,4 +53,15 @@ void ActivateNextImeComposition();
 // bytes, GCS_CURSORPOS the cursor position).
 int32_t ImeCompositionLength(uint32_t part);
 
+// Whether the main window's input method is open (text fields open it, and
+// leaving them closes it), and where its composition window stands in game
+// coordinates. The window system follows both on its next event pump.
+void SetInputMethodOpen(bool open);
+bool IsInputMethodOpen();
+void SetInputMethodPosition(int32_t x, int32_t y);
+void GetInputMethodPosition(int32_t& x, int32_t& y);
+// Counts the changes of either, so that the window system applies only what
+// a field asked for (0: nothing asked yet).
+uint32_t InputMethodGeneration();
+
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/Text.h"
 #include "platform/Canvas.h"
+#include "platform/Input.h"
 #include "platform/InstanceLock.h"
 #include "platform/SdlEvents.h"
 #include "platform/WindowSystem.h"
@@ -598,6 +599,7 @@ public:
     void PumpEvents(std::vector<Message>& out) override
     {
         if (started_) {
+            ApplyInputMethod();
             SDL_Event e;
             while (SDL_PollEvent(&e)) translator_.Translate(e, out);
         }
@@ -606,6 +608,20 @@ public:
     }
 
 private:
+    // The input method as the text fields asked for it (untouched until one asks).
+    void ApplyInputMethod()
+    {
+        const uint32_t generation = InputMethodGeneration();
+        if (generation == imeGeneration_) return;
+        imeGeneration_ = generation;
+        int32_t x = 0, y = 0;
+        GetInputMethodPosition(x, y);
+        SDL_Rect rect{x, y, 1, 1};
+        SDL_SetTextInputRect(&rect);
+        if (IsInputMethodOpen()) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+
     static bool BlitThroughCanvas(SdlCanvas& canvas, const Rect& dst, const BitmapInfo& info, const void* pixels)
     {
         const int32_t h = info.height < 0 ? -info.height : info.height;
@@ -698,6 +714,7 @@ private:
     SdlEventTranslator translator_;
     SDL_Window* main_ = nullptr;
     bool started_ = false;
+    uint32_t imeGeneration_ = 0;
     int cursorCount_ = 0;
 };
 

@@ -1,9 +1,10 @@
 // The demo's extra modes: the town map (its base set, hit table, place
-// plates, character icons and "next time" button), the two buttons of the
-// custom map, and the museum (tabs, the music, CG and scene pages, their
-// hit tables and thumbnails, the CG viewer's panel, the route choice) with
-// the two event pictures of the gallery.
+// plates, character icons, "next time" and the system buttons), the two
+// buttons of the custom map, and the museum (tabs, the music, CG and scene
+// pages, their hit tables and thumbnails, the CG viewer's panel, the route
+// choice) with the two event pictures of the gallery.
 #include <string>
+#include <utility>
 
 #include "tools/DemoArt.h"
 
@@ -30,6 +31,18 @@ DemoLayer Button(int32_t w, int32_t h, int32_t cells, const std::u16string& labe
     });
     b.cells = cells;
     return b;
+}
+
+// The 8-bit hit mask of a button of the map: 1 where its first cell has
+// alpha, 0 elsewhere.
+UDIB MaskCodes(const UDIB& picture, int32_t cellHeight)
+{
+    UDIB mask;
+    MakeCodes(mask, picture.Width(), cellHeight);
+    for (int32_t y = 0; y < cellHeight; ++y)
+        for (int32_t x = 0; x < picture.Width(); ++x)
+            mask.PixelRow(y)[x] = y < picture.Height() && (*picture.PixelAt(x, y) >> 24) >= 128 ? 1 : 0;
+    return mask;
 }
 
 // ---- The town map ----
@@ -106,9 +119,18 @@ void Map(DemoArtSink& sink)
         sink.Picture(c.name, std::move(icon));
     }
     DemoLayer next = Button(kNextTime.w, kNextTime.h, 4, u"次の機会に", 22);
-    DemoLayer nextHit = HitMaskOf(next.image, kNextTime.h);
+    sink.Codes("map_next_hit", MaskCodes(next.image, kNextTime.h));
     sink.Picture("map_next", std::move(next));
-    sink.Picture("map_next_hit", std::move(nextHit));
+
+    // The eight system buttons along the bottom (config/60-map.cfg places them).
+    const std::pair<const char*, const char16_t*> system[] = {
+        {"map_qsave", u"Ｑセーブ"}, {"map_qload", u"Ｑロード"}, {"map_save", u"セーブ"},    {"map_load", u"ロード"},
+        {"map_config", u"設定"},     {"map_item", u"ステータス"}, {"map_log", u"ログ"}, {"map_dress", u"着せ替え"}};
+    for (const auto& [name, label] : system) {
+        DemoLayer b = Button(70, 26, 4, label, 12);
+        sink.Codes(std::string(name) + "_hit", MaskCodes(b.image, 26));
+        sink.Picture(name, std::move(b));
+    }
 }
 
 // ---- The custom map: two buttons over the evening road ----

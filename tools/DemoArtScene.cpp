@@ -1,5 +1,6 @@
 // The demo's scene pictures: three backgrounds, two characters' bust-ups
-// (two dresses, two expressions, blinking eyes), a cut-in and falling petals.
+// (two dresses, two expressions, blinking eyes) with their whole-body pictures
+// for the dress-up screen, a cut-in and falling petals.
 #include <cmath>
 #include <cstdint>
 
@@ -254,12 +255,15 @@ void Bustups(DemoArtSink& sink)
             // Body: "st" + character + 'u' (size follows the view) + variant 0 +
             // dress number + expression set 1 + variant letter 'a'.
             const std::string body = std::string("st") + c->number + "u00" + char('0' + dress) + "1a";
-            DemoLayer b;
-            Painter::Make(b.image, kBuW, kBuH);
-            Painter bp(b.image);
-            Body(bp, *c, dress);
-            sink.Picture(body, std::move(b));
-            for (int32_t expression = 1; expression <= 2; ++expression) {
+            const auto bodyLayer = [&] {
+                DemoLayer b;
+                Painter::Make(b.image, kBuW, kBuH);
+                Painter bp(b.image);
+                Body(bp, *c, dress);
+                return b;
+            };
+            // The face and the blink strip of an expression.
+            const auto faceLayers = [&](int32_t expression) {
                 DemoLayer face, strip;
                 Painter::Make(face.image, kBuW, kBuH);
                 Painter fp(face.image);
@@ -272,8 +276,19 @@ void Bustups(DemoArtSink& sink)
                 std::vector<DemoLayer> layers;
                 layers.push_back(std::move(face));
                 layers.push_back(std::move(strip));
-                sink.Composition(body + "e" + char('0' + expression), kBuW, kBuH, std::move(layers));
-            }
+                return layers;
+            };
+            sink.Picture(body, bodyLayer());
+            for (int32_t expression = 1; expression <= 2; ++expression)
+                sink.Composition(body + "e" + char('0' + expression), kBuW, kBuH, faceLayers(expression));
+            // The dress-up screen's whole-body picture "co" + character + level
+            // + "01" + pose 1 of wear item 1, whose level 0 is dress 01 and
+            // level 1 the other dress (as the bust-ups of dress 01 show them).
+            std::vector<DemoLayer> whole;
+            whole.push_back(bodyLayer());
+            for (DemoLayer& l : faceLayers(1)) whole.push_back(std::move(l));
+            sink.Composition(std::string("co") + c->number + char('0' + (1 - dress)) + "011", kBuW, kBuH,
+                             std::move(whole));
         }
 }
 
