@@ -28,6 +28,8 @@ constexpr int32_t kBlendAvailable = kBlendAlpha, kBlendLocked = kBlendGrey;
 // The ngng digit of the pose probes and of the under-wear probes.
 constexpr int32_t kPoseProbeNgng = 5, kUnderWearProbeNgng = 0;
 constexpr uint32_t kIconSelected = 2;
+// The under-wear variant is one digit of a picture name.
+constexpr int32_t kMaxUnderWear = 9;
 
 void IntList(const ValueNode* node, std::vector<int32_t>& out)
 {
@@ -109,7 +111,10 @@ bool BustupSettingTab::Init(const ValueNode* node)
         ch.faces.clear();
         if (const ValueNode* faces = FindValueChild(info, "face"); faces && faces->type == kValueArray)
             for (const ValueNode* f = faces->value.child; f; f = f->next) IntList(f, ch.faces.emplace_back());
-        ch.underWearCount = std::max(GetValueInt(FindValueChild(info, "under_wear")), 0);
+        const int32_t underWear = GetValueInt(FindValueChild(info, "under_wear"));
+        ch.underWearCount = std::clamp(underWear, 0, kMaxUnderWear);
+        if (underWear > kMaxUnderWear)
+            LogWrite(1, u"BustupSettingTab::Init : under_wearが多すぎます : %d\n", underWear);
         ch.currentFaces = ch.faces.empty() ? -1 : 0;
         const size_t options[kSwitchLayouts] = {editor.poseLetters.size(), editor.viewLetters.size(),
                                                 editor.ngngTable.size(),    ch.wearIds.size(),

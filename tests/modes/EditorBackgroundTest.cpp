@@ -5,6 +5,7 @@
 
 #include "core/Gallery.h"
 #include "platform/Messages.h"
+#include "scene/WindowManager.h"
 #include "tests/modes/EditorTestSupport.h"
 
 namespace {
@@ -201,6 +202,42 @@ TEST_F(EditorBackgroundTest, PageSelectNeedsTwoLists)
     ValueDocument good;
     ASSERT_TRUE(good.LoadText("{ page_select: [ [] [] ] }"));
     EXPECT_TRUE(tab.Init(good.Root()));
+}
+
+// The frame hands the pointer and the decide to both tabs.
+TEST_F(EditorBackgroundTest, TheFrameRunsBothTabs)
+{
+    std::string layout = kEditorLayout;
+    layout.resize(layout.rfind('}'));
+    layout += " edit_message: { sub_menu: [] edit_command: {} color_picker: { color_bar: [{}] } } data_store: {} }";
+    h.WriteDocument(u"ed_layout", layout);
+    h.Config("[museum phase - bu]\nlayout = ed_layout\n[museum phase - cg]\nthumbnail name = cgthumb%d_%d\n"
+             "[main window]\nsfx bg = ^(bg\\d)$, $1s\n");
+    GetWindowManager().CreateMessageWindow();
+    GetSystemParameter().thumbnailRatio = 0.25f;
+    GetSystemParameter().thumbnailWidth = 16;
+    GetSystemParameter().thumbnailHeight = 12;
+    BustupSceneEditor& e = editor;
+    ASSERT_TRUE(e.Init());
+    EXPECT_EQ(e.currentTab, 1);
+    const auto frame = [&](int32_t x, int32_t y) {
+        h.PointAt(x, y);
+        e.Update(h.main);
+    };
+    frame(41, 1);
+    EXPECT_EQ(e.hoverId, BustupSettingTab::kIconBase);
+    EXPECT_TRUE(e.Click());
+    EXPECT_TRUE(Character(0).Shown());
+    EXPECT_EQ(BaseName(), u"bg0s");   // the rewrite, whether or not it has a picture
+
+    e.SelectTab(0);
+    FinishThumbnails();
+    frame(21, 1);
+    EXPECT_EQ(e.hoverId, 1);
+    EXPECT_TRUE(e.Click());
+    EXPECT_EQ(BaseName(), u"bg1s");   // a bust-up is shown
+    EXPECT_EQ(e.storedBackground, 0x10000);
+    ProcessWide<UWindowManager>::Reset();
 }
 
 } // namespace

@@ -64,6 +64,14 @@ TEST_F(EditorBustupSettingTest, LayoutFailures)
         ASSERT_TRUE(bad.LoadText(c.text));
         EXPECT_FALSE(editor.settingTab.Init(bad.Root()));
     }
+    // A count the picture names cannot hold is cut to one digit.
+    ValueDocument many;
+    ASSERT_TRUE(many.LoadText("{ switchs: [ {} {} {} {} {} {} ] characters: [ { info: { under_wear: 2000000000 } } ] }"));
+    EXPECT_TRUE(editor.settingTab.Init(many.Root()));
+    EXPECT_EQ(Character(0).underWearCount, 9);
+    EXPECT_EQ(Character(0).switches[SceneCharacter::kUnderWear].options.size(), 9u);
+    EXPECT_EQ(h.log.Count(u"under_wear"), 1u);
+
     ValueDocument minimal;
     ASSERT_TRUE(minimal.LoadText("{ switchs: [ {} {} {} {} {} {} ] characters: [ {} ] }"));
     EXPECT_TRUE(editor.settingTab.Init(minimal.Root()));
