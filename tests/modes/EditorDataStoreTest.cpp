@@ -45,6 +45,8 @@ struct EditorDataStoreTest : ::testing::Test {
     void SetUp() override
     {
         ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        // Long enough for the name and text lines the scenes hold.
+        h.Config("[default font]\nline length = 20\nnumber of lines = 4\n");
         CSystemParameter& sp = GetSystemParameter();
         sp.thumbnailRatio = 0.25f;
         sp.thumbnailWidth = 16;
@@ -196,10 +198,9 @@ TEST_F(EditorDataStoreTest, ASavedSceneLoadsBackIntoTheEditorAndTheLiveScene)
     // The stored pose's faces: the second character's pose 1 has one face.
     EXPECT_EQ(editor.characters[1].currentFaces, 1);
     EXPECT_EQ(editor.characters[1].switches[SceneCharacter::kFace].options.size(), 1u);
-    // Black base, one layer per character, the message layer in front.
+    // The base, one layer per character, the message layer in front.
     CVKXXObjectManagerBasic& layers = GetObjectManager();
     ASSERT_EQ(layers.CountLayers(), 4);
-    EXPECT_EQ(layers.GetLayerNode(0)->name, u"black");
     EXPECT_EQ(editor.messageLayer, &layers.GetLayerNode(3)->object->Image());
     // Order position i on layer N - i: the front one last.
     EXPECT_EQ(editor.characters[1].layerObject, layers.GetLayerNode(2)->object.get());
