@@ -428,6 +428,19 @@ TEST_F(PictureTest, ANameTypedWithTheExtensionGetsItOnceAndACancelWritesNothing)
     EXPECT_TRUE(platform::FileExists(h.Game() / u"typed.bmp"));
     EXPECT_FALSE(platform::FileExists(h.Game() / u"typed.BMP.bmp"));
 
+    // With JPEG output the writer gets the name with ".jpg", and the message says so.
+    static std::u16string written;
+    platform::ReplaceJpegWriterForTest([](std::u16string_view path, int32_t, int32_t, const uint8_t*) {
+        written = path;
+        return true;
+    });
+    answer = h.Game() / u"photo.jpg";
+    h.boxes.boxes.clear();
+    ASSERT_TRUE(editor.SaveScenePicture());
+    EXPECT_EQ(written, h.Game() / u"photo.jpg");
+    ASSERT_EQ(h.boxes.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes.boxes[0].text, u"保存しました:\r\n" + written);
+
     confirm = false;
     answer = h.Game() / u"cancelled";
     h.boxes.boxes.clear();
