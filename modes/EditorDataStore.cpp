@@ -314,7 +314,8 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     SceneSlotFile file;
     std::string error;
     ByteReader reader(bytes);
-    if (to.order->size() != to.characters->size() || !ReadSceneSlot(reader, rules, file, error)) {
+    if (to.order->size() != to.characters->size()) error = "the order and the characters differ in number";
+    if (!error.empty() || !ReadSceneSlot(reader, rules, file, error)) {
         LogWrite(1, u"LoadSceneSlot : %s : %S\n", path, error);
         return false;
     }

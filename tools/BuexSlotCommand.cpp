@@ -1,11 +1,7 @@
 // vkxx-tool buexslot build IN.txt OUT --thumb WxH / buexslot show FILE --thumb WxH:
 // the scene editor's slot file "buex_ds%02d.dat", byte for byte
 // (tools/lib/SceneSlotText.h has the text form).
-#include <cstdio>
-
-#include "platform/FileSystem.h"
-#include "platform/Text.h"
-#include "tools/Tool.h"
+#include "tools/TextFormCommand.h"
 #include "tools/lib/SceneSlotText.h"
 #include "tools/lib/TextTokens.h"
 
@@ -31,28 +27,14 @@ int BuexSlotCommand(const ToolArgs& all)
         }
     }
     if (width < 0) return ToolFail(std::string("usage: ") + kUsage);
-
-    if (args.size() == 3 && args[0] == "build") {
-        std::vector<uint8_t> text;
-        if (!platform::ReadWholeFile(WideFromUtf8(args[1]), text)) return ToolFail(args[1] + ": cannot open the file");
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!BuildSceneSlot(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), width, height, bytes,
-                            error))
-            return ToolFail(args[1] + ": " + error);
-        if (!platform::WriteFileAtomic(WideFromUtf8(args[2]), bytes)) return ToolFail(args[2] + ": cannot write the file");
-        return 0;
-    }
-    if (args.size() == 2 && args[0] == "show") {
-        std::vector<uint8_t> bytes;
-        if (!platform::ReadWholeFile(WideFromUtf8(args[1]), bytes)) return ToolFail(args[1] + ": cannot open the file");
-        std::string listing, error;
-        if (!ShowSceneSlot(bytes, width, height, listing, error))
-            return ToolFail(args[1] + ": not a whole slot file: " + error);
-        std::fwrite(listing.data(), 1, listing.size(), stdout);
-        return 0;
-    }
-    return ToolFail(std::string("usage: ") + kUsage);
+    return RunTextFormCommand(
+        args, kUsage, "not a whole slot file: ",
+        [&](std::string_view text, std::vector<uint8_t>& out, std::string& error) {
+            return BuildSceneSlot(text, width, height, out, error);
+        },
+        [&](const std::vector<uint8_t>& bytes, std::string& listing, std::string& error) {
+            return ShowSceneSlot(bytes, width, height, listing, error);
+        });
 }
 
 } // namespace

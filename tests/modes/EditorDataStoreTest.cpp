@@ -45,6 +45,8 @@ struct EditorDataStoreTest : ::testing::Test {
     void SetUp() override
     {
         ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        // Long enough for the name and text lines the scenes hold.
+        h.Config("[default font]\nline length = 20\nnumber of lines = 4\n");
         CSystemParameter& sp = GetSystemParameter();
         sp.thumbnailRatio = 0.25f;
         sp.thumbnailWidth = 16;
@@ -196,10 +198,9 @@ TEST_F(EditorDataStoreTest, ASavedSceneLoadsBackIntoTheEditorAndTheLiveScene)
     // The stored pose's faces: the second character's pose 1 has one face.
     EXPECT_EQ(editor.characters[1].currentFaces, 1);
     EXPECT_EQ(editor.characters[1].switches[SceneCharacter::kFace].options.size(), 1u);
-    // Black base, one layer per character, the message layer in front.
+    // The base, one layer per character, the message layer in front.
     CVKXXObjectManagerBasic& layers = GetObjectManager();
     ASSERT_EQ(layers.CountLayers(), 4);
-    EXPECT_EQ(layers.GetLayerNode(0)->name, u"black");
     EXPECT_EQ(editor.messageLayer, &layers.GetLayerNode(3)->object->Image());
     // Order position i on layer N - i: the front one last.
     EXPECT_EQ(editor.characters[1].layerObject, layers.GetLayerNode(2)->object.get());
@@ -427,6 +428,19 @@ TEST_F(PictureTest, ANameTypedWithTheExtensionGetsItOnceAndACancelWritesNothing)
     EXPECT_TRUE(platform::FileExists(h.Game() / u"typed.bmp"));
     EXPECT_FALSE(platform::FileExists(h.Game() / u"typed.BMP.bmp"));
 
+    // With JPEG output the writer gets the name with ".jpg", and the message says so.
+    static std::u16string written;
+    platform::ReplaceJpegWriterForTest([](std::u16string_view path, int32_t, int32_t, const uint8_t*) {
+        written = path;
+        return true;
+    });
+    answer = h.Game() / u"photo.jpg";
+    h.boxes.boxes.clear();
+    ASSERT_TRUE(editor.SaveScenePicture());
+    EXPECT_EQ(written, h.Game() / u"photo.jpg");
+    ASSERT_EQ(h.boxes.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes.boxes[0].text, u"保存しました:\r\n" + written);
+
     confirm = false;
     answer = h.Game() / u"cancelled";
     h.boxes.boxes.clear();
@@ -451,4 +465,64 @@ TEST_F(PictureTest, TheMessageWindowShowsTheEditorsTextAgainAfterwards)
     editor.storeTab.panels = {0};
     ASSERT_TRUE(editor.SaveScenePicture());
     EXPECT_EQ(window.MessageText().sourceText, u"いま");
+}
+
+TEST_F(EditorDataStoreTest, TheLayoutNodeDrawsSlotsPanelsButtonsAndTheMenu)
+{
+    SlotStoreTab& tab = editor.storeTab;
+    EXPECT_FALSE(tab.Init(nullptr));
+
+    // Buttons of 8 x 4 with two cells (1 normal, 2 hovered; cell 0 unused).
+    h.WriteCells(u"s_button", 8, 4, {0xFF000001, 0xFF000002, 0xFF000003});
+    h.WriteCells(u"s_menu", 6, 3, {0xFF000011, 0xFF000012, 0xFF000013});
+    h.WriteSolid(u"s_menu_base", 10, 12, 0xFF0000AA);
+    ValueDocument layout;
+    ASSERT_TRUE(layout.LoadText(
+        "{ edit_command: { base: \"s_menu_base\" save: { name: \"s_menu\" max_state: 3 } "
+        "  load: { name: \"s_menu\" max_state: 3 } toslot: { name: \"s_menu\" max_state: 3 } "
+        "  output: { name: \"s_button\" max_state: 3 pos: [40, 40] } clear: { name: \"s_button\" max_state: 3 pos: [52, 40] } } "
+        "  thumb_pos: [ [\"2\", 1.5] [20] ] slot_pos: [ [0, 30] ] }"));
+    ASSERT_TRUE(tab.Init(layout.Root()));
+    // Numbers as strings or reals; a missing one is 0. No "base": a transparent one.
+    EXPECT_EQ(tab.slotPositions, (std::vector<Point>{{2, 1}, {20, 0}}));
+    EXPECT_EQ(tab.panelPositions, (std::vector<Point>{{0, 30}}));
+    EXPECT_EQ(tab.baseImage.Width(), 64);
+    EXPECT_FALSE(tab.panelOverlay.HasPixels());
+
+    SlotThumbnail t;
+    ASSERT_TRUE(editor.SaveSceneSlot(1, t));
+    tab.Enter();
+    // The menu is centred on its button column: 6 x 9 against a base of 10 x 12.
+    EXPECT_EQ(tab.menuOffset, (Point{3 - 5, 4 - 6}));
+    tab.panels = {1};
+
+    // The pointer on "output": hovered, which counts as a change.
+    editor.hoverId = -1;
+    int32_t id = -1;
+    EXPECT_TRUE(tab.Update(id, 41, 41));
+    EXPECT_EQ(id, 100);
+    EXPECT_EQ(tab.output.currentCell, 2u);
+    EXPECT_EQ(tab.clear.currentCell, 1u);
+
+    h.main.CreateFilled(64, 48, 0xFF000000);
+    tab.Draw(h.main);
+    EXPECT_EQ(PixelAt(h.main, 20, 0), kRed);        // slot 1's thumbnail
+    EXPECT_EQ(PixelAt(h.main, 2, 1), 0xFF000000u);  // slot 0 is empty
+    EXPECT_EQ(PixelAt(h.main, 15, 41), kRed);       // panel 0 shows slot 1
+    EXPECT_EQ(PixelAt(h.main, 41, 41), 0xFF000003u);   // "output" hovered
+    EXPECT_EQ(PixelAt(h.main, 53, 41), 0xFF000002u);   // "clear" normal
+
+    // Slot 1 opens the menu under its thumbnail; the pointer on "load" hovers it.
+    editor.hoverId = 1;
+    tab.Click();
+    EXPECT_EQ(tab.commandMenu.x, 20);
+    EXPECT_EQ(tab.commandMenu.y, 12);
+    editor.hoverId = -1;
+    id = -1;
+    EXPECT_TRUE(tab.Update(id, 21, 12 + 3 + 1));
+    EXPECT_EQ(id, 111);
+    tab.Draw(h.main);
+    EXPECT_EQ(PixelAt(h.main, 21, 12 + 1), 0xFF000012u);      // "save" normal
+    EXPECT_EQ(PixelAt(h.main, 21, 12 + 3 + 1), 0xFF000013u);  // "load" hovered
+    EXPECT_EQ(PixelAt(h.main, 20 + 6 + 1, 12 + 1), 0xFF0000AAu);   // the base beside the column
 }

@@ -90,6 +90,8 @@ TEST_F(BuexSlotTool, RefusesBadTextAndFilesThatAreNotWhole)
         {"window x\n", "line 1: expected a number, not x"},
         {"text 0 0 0 0 0 0 0\nline \"open\n", "line 2: unterminated string"},
         {"frame 1\n", "line 1: unknown line frame"},
+        {"buinfo 0 0 0\nwear 1 256\n", "line 2: wear: each worn value is a byte"},
+        {"window 0\n", "no buinfo line"},
     };
     for (const Case& c : cases) {
         dir.Write(u"bad.txt", c.text);

@@ -1,5 +1,6 @@
 #include "tools/lib/SceneSlotText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -9,7 +10,6 @@
 #include "tools/lib/TextTokens.h"
 
 namespace {
-
 
 bool ParseFloat(const std::string& text, float& out)
 {
@@ -83,11 +83,13 @@ public:
                     std::to_string(thumbnailBytes_) + " expected";
             return false;
         }
-        if (dressSeen_) {
-            ByteWriter dress;
-            scratch_.WriteDressState(dress);
-            file.dressState = dress.Take();
+        if (!dressSeen_) {
+            error = "no buinfo line: the file ends with the dress state";
+            return false;
         }
+        ByteWriter dress;
+        scratch_.WriteDressState(dress);
+        file.dressState = dress.Take();
         return true;
     }
 
@@ -202,6 +204,10 @@ private:
                 return false;
             }
             if (!Ints(t, 1, v, why)) return false;
+            if (std::any_of(v.begin(), v.end(), [](int32_t b) { return b < 0 || b > 255; })) {
+                why = "wear: each worn value is a byte";
+                return false;
+            }
             std::vector<WearItem> list(v.size());
             for (size_t i = 0; i < v.size(); ++i) list[i].worn = uint8_t(v[i]);
             scratch_.wearTable.push_back(std::move(list));
