@@ -245,8 +245,8 @@ bool HoldsAScene(const UDIB& image, int32_t x, int32_t y)
     return differing > 40 * 30 / 2;
 }
 
-// 湊 in front at x 20, waving in his other dress (green), 春香 behind him at
-// the centre in her uniform (navy).
+// 湊 in front at x 20, waving in his other dress (green), 春香 behind him
+// to the right in her uniform (navy).
 void ExpectTheScene(const UDIB& image)
 {
     const Colour hand = At(image, 346, 297), dress = At(image, 300, 400), uniform = At(image, 520, 400);
@@ -311,23 +311,26 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
          Line(640, "dump cg.txt") + Line(640, "capture cg.bmp") + Click(660, 68, 438) + Click(740, 366, 480) +
          Line(820, "dump bg.txt");
     // Tab 1: 春香, then 湊 on; 湊 to the front; dragged (Space held) to a
-    // quarter of the screen; waving, in his other dress.
+    // quarter of the screen; 春香 chosen again (her icon is now second) and
+    // put at three quarters with a click on the track; 湊 chosen, waving, in
+    // his other dress.
     r += Click(840, kMenuX[1], kMenuY) + Click(900, 56, 120) + Click(960, 56, 196) + Line(1020, "dump two.txt") +
          Click(1040, 140, 98) + Line(1100, "dump order.txt") + Line(1110, "move 400 574") + Line(1120, "down Space") +
          Line(1130, "move 350 574") + Line(1140, "move 300 574") + Line(1150, "move 250 574") + Line(1160, "up Space") +
-         Line(1200, "dump drag.txt") + Click(1220, 158, 247) + Click(1280, 158, 337) + Line(1340, "capture pose.bmp");
+         Line(1200, "dump drag.txt") + Click(1220, 56, 196) + Click(1280, 550, 574) + Line(1330, "dump drag2.txt") +
+         Click(1400, 56, 120) + Click(1460, 158, 247) + Click(1520, 158, 337) + Line(1580, "capture pose.bmp");
     // Tab 2: a name and a text in the message window, then a balloon with
     // its rounded box, its text's red taken out in the colour picker (opened
     // below the balloon's first line).
-    r += Click(1360, kMenuX[2], kMenuY) + Click(1420, 100, 452) + Line(1430, "text 春香") + Click(1450, 300, 530) +
-         Line(1460, "text こんにちは、いい天気だね。") + Click(1500, 194, 59) + Click(1560, 200, 150) +
-         Line(1570, "text やっほー！") + Click(1600, 452, 137) + Click(1615, 308, 137) + Click(1630, 200 + 46, 176 + 74) +
-         Line(1640, "capture picker.bmp") + Click(1650, 200 + 270, 176 + 18) + Line(1660, "capture message.bmp");
+    r += Click(1600, kMenuX[2], kMenuY) + Click(1660, 100, 452) + Line(1670, "text 春香") + Click(1690, 300, 530) +
+         Line(1700, "text こんにちは、いい天気だね。") + Click(1740, 194, 59) + Click(1800, 200, 150) +
+         Line(1810, "text やっほー！") + Click(1840, 452, 137) + Click(1855, 308, 137) + Click(1870, 200 + 46, 176 + 74) +
+         Line(1880, "capture picker.bmp") + Click(1890, 200 + 270, 176 + 18) + Line(1900, "capture message.bmp");
     // Tab 3: saved into the empty slot 0 with one click; then four times
     // "to a panel" from its menu, and the picture.
-    r += Click(1680, kMenuX[3], kMenuY) + Click(1740, kSlotX[0], kSlotY) + Line(1790, "capture saved.bmp");
-    for (int i = 0; i < 4; ++i) r += Click(1800 + i * 60, kSlotX[0], kSlotY) + Click(1830 + i * 60, 80, 279);
-    r += Line(2080, "capture panels.bmp") + Click(2100, 540, 394) + Line(2160, "quit");
+    r += Click(1920, kMenuX[3], kMenuY) + Click(1980, kSlotX[0], kSlotY) + Line(2030, "capture saved.bmp");
+    for (int i = 0; i < 4; ++i) r += Click(2040 + i * 60, kSlotX[0], kSlotY) + Click(2070 + i * 60, 80, 279);
+    r += Line(2320, "capture panels.bmp") + Click(2340, 540, 394) + Line(2400, "quit");
     Play(r);
 
     // The editor opens on its bust-up page, its tab lit.
@@ -349,6 +352,7 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
     // centred at x 200.
     EXPECT_NEAR(LayerX(drag, "bu02"), 200 - 180, 8) << drag;
     EXPECT_EQ(LayerX(drag, "bu01"), 400 - 180) << "春香 stays at the centre";
+    EXPECT_NEAR(LayerX(Dump(u"drag2.txt"), "bu01"), 600 - 180, 8) << Dump(u"drag2.txt");
     ExpectTheScene(Capture(u"pose.bmp"));
 
     // The picker over the scene, its red bar emptied.
@@ -373,7 +377,7 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
                          &slot),
               0)
         << slot;
-    for (const char* line : {"background 0 0 1 0", "order 2 0 -0.5 1 0 0 1 0 0", "order 1 0 0 0 0 0 0 0 0",
+    for (const char* line : {"background 0 0 1 0", "order 2 0 -0.5 1 0 0 1 0 0", "order 1 0 0.5 0 0 0 0 0 0",
                              "line \"春香\"", "line \"こんにちは、いい天気だね。\"", "free 1 0 200 150 110 26 0xFF00FFFF 0xFF000000",
                              "line \"やっほー！\""})
         EXPECT_NE(slot.find(line), std::string::npos) << line << "\n" << slot;
@@ -398,6 +402,7 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
     EXPECT_NE(loaded.find("layer 1 type 3 state 0 name bu01"), std::string::npos) << loaded;
     EXPECT_NE(loaded.find("layer 2 type 3 state 0 name bu02"), std::string::npos) << loaded;
     EXPECT_NEAR(LayerX(loaded, "bu02"), 200 - 180, 8) << loaded;
+    EXPECT_NEAR(LayerX(loaded, "bu01"), 600 - 180, 8) << loaded;
     const UDIB again = Capture(u"loaded.bmp");
     ExpectTheScene(again);
     EXPECT_GT(TextPixels(again), 100) << "the message window's text";
