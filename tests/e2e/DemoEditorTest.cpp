@@ -207,13 +207,13 @@ std::string Click(int frame, int x, int y)
     const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
     return std::to_string(frame - 10) + " move" + at + std::to_string(frame) + " click" + at;
 }
+std::string Line(int frame, const std::string& command) { return std::to_string(frame) + " " + command + "\n"; }
 // The x of a layer's object in a dump ("name NAME at X,Y"); -9999 when absent.
 int LayerX(const std::string& dump, const std::string& name)
 {
     const size_t at = dump.find("name " + name + " at ");
     return at == std::string::npos ? -9999 : std::stoi(dump.substr(at + name.size() + 9));
 }
-std::string Line(int frame, const std::string& command) { return std::to_string(frame) + " " + command + "\n"; }
 
 // Screen places of the demo's editor (demo/data/editor.txt).
 constexpr int kMenuY = 19;
@@ -331,7 +331,7 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
     r += Click(1920, kMenuX[3], kMenuY) + Click(1980, kSlotX[0], kSlotY) + Line(2030, "capture saved.bmp");
     for (int i = 0; i < 4; ++i) r += Click(2040 + i * 60, kSlotX[0], kSlotY) + Click(2070 + i * 60, 80, 279);
     r += Line(2320, "capture panels.bmp") + Click(2340, 540, 394) + Line(2400, "quit");
-    Play(r);
+    ASSERT_NO_FATAL_FAILURE(Play(r));
 
     // The editor opens on its bust-up page, its tab lit.
     const UDIB editor = Capture(u"editor.bmp");
@@ -391,10 +391,10 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
     EXPECT_EQ(JpegSize(ReadBytes(game / u"Pictures" + u"/" + pictures[0].name)), std::make_pair(1600, 1200));
 
     // The program again: the slot is there, and its scene loads.
-    Play(IntoTheEditor() + Click(320, kMenuX[3], kMenuY) + Line(380, "capture slots.bmp") +
-         Click(400, kSlotX[0], kSlotY) + Click(460, 80, 249) + Line(520, "dump loaded.txt") +
-         Click(540, kMenuX[2], kMenuY) + Line(600, "capture loaded.bmp") + Click(620, kMenuX[4], kMenuY) +
-         Line(700, "capture left.bmp") + Line(701, "quit"));
+    ASSERT_NO_FATAL_FAILURE(Play(IntoTheEditor() + Click(320, kMenuX[3], kMenuY) + Line(380, "capture slots.bmp") +
+                                 Click(400, kSlotX[0], kSlotY) + Click(460, 80, 249) + Line(520, "dump loaded.txt") +
+                                 Click(540, kMenuX[2], kMenuY) + Line(600, "capture loaded.bmp") +
+                                 Click(620, kMenuX[4], kMenuY) + Line(700, "capture left.bmp") + Line(701, "quit")));
     EXPECT_TRUE(HoldsAScene(Capture(u"slots.bmp"), kSlotX[0], kSlotY));
     EXPECT_FALSE(HoldsAScene(Capture(u"slots.bmp"), kSlotX[1], kSlotY)) << "slot 1 is empty";
     const std::string loaded = Dump(u"loaded.txt");
