@@ -377,9 +377,12 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
                          &slot),
               0)
         << slot;
+    // Background page 0 item 1; 湊 (front) waving in dress 1 at -0.5, 春香
+    // at 0.5; the name and text lines; the balloon: rounded, its text
+    // colour without red.
     for (const char* line : {"background 0 0 1 0", "order 2 0 -0.5 1 0 0 1 0 0", "order 1 0 0.5 0 0 0 0 0 0",
-                             "line \"春香\"", "line \"こんにちは、いい天気だね。\"", "free 1 0 200 150 110 26 0xFF00FFFF 0xFF000000",
-                             "line \"やっほー！\""})
+                             "line \"春香\"", "line \"こんにちは、いい天気だね。\"",
+                             "free 1 0 200 150 110 26 0xFF00FFFF 0xFF000000", "line \"やっほー！\""})
         EXPECT_NE(slot.find(line), std::string::npos) << line << "\n" << slot;
 
     // The picture: no dialog here, so the proposed name in the pictures
