@@ -297,7 +297,7 @@ public:
     void PurgeEmptyFreeMessages();
 
     // ---- tab 3 (data store) ----
-    // "buex_ds%02d.dat" in the save folder; false when the path is too long.
+    // "buex_ds%02d.dat" in the save folder; false for a negative slot.
     bool SlotFilePath(int32_t slot, std::u16string& path) const;
     bool SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail);
     // Null target: into the editor and the live scene; else the slot's scene
