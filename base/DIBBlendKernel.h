@@ -11,11 +11,11 @@
 // is c + (((x - c) x w) >> 8) computed as the high half of ((x - c) << 7) x
 // (2 w'), w' = w + (w == 255): exact for bytes (w' = 256 gives x itself) and
 // never outside 16 bits. Power light looks its colour up per pixel; colour
-// burn, which divides, works in 32-bit lanes per channel.
+// burn divides per channel in 32-bit lanes.
 //
 // `O` provides, for a vector type V of kPixels pixels: Load, Store, Zero,
 // Set32, Set16, And, Or, AndNot (~a & b), Add/Sub 16 and 32, AddSatU8,
-// Min16, Max16 (signed), MulLo16, MulHi16 (signed), MulHiU16, MAdd16 (sums
+// MinU8, MaxU8, Eq8, Min16, Max16 (signed), MulLo16, MulHi16 (signed), MulHiU16, MAdd16 (sums
 // of adjacent signed 16-bit products into 32 bits), Shl/Shr 16 and
 // 32 (logical), Eq32, Gt32 (signed), Mask32 (one bit per 32-bit lane, kAll
 // when all are set), DivTrunc32 (truncated single-precision quotient of
@@ -162,31 +162,39 @@ private:
         return x;
     }
 
-    // Colour burn per channel in 32-bit lanes: s' = 255 - w + (s x w) / 255
-    // (which is s at weight 255), with the division by 255 as
-    // (t + 1 + (t >> 8)) >> 8, exact for t <= 65025; then 0 when s' + c <
-    // 255, else 255 - ((255 - c) x 255 / s'), where s' = 0 only with c =
-    // 255 and a numerator of 0. The single-precision quotient of numbers
-    // below 2^16 is never rounded across an integer, so it truncates exactly.
+    // Colour burn. s' = 255 - w + (s x w) / 255 (which is s at weight 255)
+    // in 16-bit lanes, with the division by 255 as (t + 1 + (t >> 8)) >> 8,
+    // exact for t <= 65025. Then, with k = 255 - c, the pixel is 0 where s'
+    // < k (s' + c < 255), else 255 - (k x 255 / s'), where k <= s' keeps the
+    // quotient within a byte and s' = 0 only with k = 0 (a result of 255).
+    // The comparison and the final bytes are worked on all channels at once;
+    // only the division goes per channel into 32-bit lanes, where k is first
+    // zeroed in the black channels so that no quotient there exceeds a byte.
+    // The single-precision quotient of numbers below 2^16 is never rounded
+    // across an integer, so it truncates exactly.
     template <bool Opaque>
     V Burn(V s, V c, V w32) const
     {
-        const V one = O::Set32(1);
-        V out = O::And(c, alphaBytes_);
-        for (int shift = 0; shift < 24; shift += 8) {
-            const V sc = Channel(s, shift), cc = Channel(c, shift);
-            V sp = sc;
-            if constexpr (!(Opaque && Full)) {
-                const V t = O::MulLo16(sc, w32);
-                const V q = O::Shr32(O::Add32(O::Add32(t, one), O::Shr32(t, 8)), 8);
-                sp = O::Add32(O::Sub32(v255x32_, w32), q);
-            }
-            const V numerator = O::MulLo16(O::Sub32(v255x32_, cc), v255x32_);
-            const V r = O::Sub32(v255x32_, O::DivTrunc32(numerator, O::Max16(sp, one)));
-            const V black = O::Gt32(v255x32_, O::Add32(sp, cc));
-            out = O::Or(out, O::Shl32(O::AndNot(black, r), shift));
+        V sp = s;
+        if constexpr (!(Opaque && Full)) {
+            const V w16 = O::Or(w32, O::Shl32(w32, 16));
+            const V rest = O::Sub16(O::Set16(255), w16), one = O::Set16(1);
+            auto scaled = [&](V x) {
+                const V t = O::MulLo16(x, w16);
+                return O::Add16(rest, O::Shr16(O::Add16(O::Add16(t, one), O::Shr16(t, 8)), 8));
+            };
+            sp = Join(scaled(Even(s)), scaled(Odd(s)));
         }
-        return out;
+        const V k = O::AndNot(c, colourBytes_);
+        const V lit = O::Eq8(O::MinU8(sp, k), k);
+        const V kept = O::And(k, lit);
+        const V d = O::MaxU8(sp, O::Set32(0x01010101u));
+        V q = O::Zero();
+        for (int shift = 0; shift < 24; shift += 8) {
+            const V kc = shift == 16 ? O::Shr32(kept, 16) : Channel(kept, shift);
+            q = O::Or(q, O::Shl32(O::DivTrunc32(O::MulLo16(kc, v255x32_), Channel(d, shift)), shift));
+        }
+        return O::And(O::AndNot(q, lit), O::Or(c, colourBytes_));
     }
 
     const V opacity_, tintAlpha_, tintEven_, tintOdd_;
