@@ -210,7 +210,7 @@ private:
 // A row of one mode, four vectors at a time: a run that is wholly
 // transparent is skipped, one wholly opaque takes the opaque step (the alpha
 // blend at full opacity copies it); in the rest a transparent vector is not
-// touched. The few pixels left over run the plain loop.
+// touched. The few pixels left over make one vector of their own.
 template <class O, uint32_t Mode, bool Full>
 void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint)
 {
@@ -241,7 +241,17 @@ void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, u
         for (size_t k = 0; k < 4; ++k) one(i + k * kStep, s[k]);
     }
     for (; i + kStep <= n; i += kStep) one(i, O::Load(src + i));
-    BlendRowPlain(Mode, dst + i, src + i, n - i, opacity, tint);
+    if (i == n) return;
+    // The last few pixels as one vector through a copy: every lane is worked
+    // on its own, so the lanes past the end change nothing.
+    alignas(32) uint32_t s[kStep] = {}, d[kStep] = {};
+    const size_t left = n - i;
+    for (size_t k = 0; k < left; ++k) {
+        s[k] = src[i + k];
+        d[k] = dst[i + k];
+    }
+    O::Store(d, blender.template Blend<false>(O::Load(s), O::Load(d)));
+    for (size_t k = 0; k < left; ++k) dst[i + k] = d[k];
 }
 
 template <class O, uint32_t Mode>
