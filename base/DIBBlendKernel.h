@@ -163,8 +163,8 @@ private:
     }
 
     // Colour burn. s' = 255 - w + (s x w) / 255 (which is s at weight 255)
-    // in 16-bit lanes, with the division by 255 as (t + 1 + (t >> 8)) >> 8,
-    // exact for t <= 65025. Then, with k = 255 - c, the pixel is 0 where s'
+    // in 16-bit lanes, with the division by 255 as (t x 0x8081) >> 23, exact
+    // for every 16-bit t. Then, with k = 255 - c, the pixel is 0 where s'
     // < k (s' + c < 255), else 255 - (k x 255 / s'), where k <= s' keeps the
     // quotient within a byte and s' = 0 only with k = 0 (a result of 255).
     // The comparison and the final bytes are worked on all channels at once;
@@ -178,10 +178,9 @@ private:
         V sp = s;
         if constexpr (!(Opaque && Full)) {
             const V w16 = O::Or(w32, O::Shl32(w32, 16));
-            const V rest = O::Sub16(O::Set16(255), w16), one = O::Set16(1);
+            const V rest = O::Sub16(O::Set16(255), w16), magic = O::Set16(0x8081);
             auto scaled = [&](V x) {
-                const V t = O::MulLo16(x, w16);
-                return O::Add16(rest, O::Shr16(O::Add16(O::Add16(t, one), O::Shr16(t, 8)), 8));
+                return O::Add16(rest, O::Shr16(O::MulHiU16(O::MulLo16(x, w16), magic), 7));
             };
             sp = Join(scaled(Even(s)), scaled(Odd(s)));
         }
