@@ -178,16 +178,16 @@ private:
         V sp = s;
         if constexpr (!(Opaque && Full)) {
             const V w16 = O::Or(w32, O::Shl32(w32, 16));
-            const V rest = O::Sub16(O::Set16(255), w16), magic = O::Set16(0x8081);
+            const V rest = O::Sub16(v255x16_, w16);
             auto scaled = [&](V x) {
-                return O::Add16(rest, O::Shr16(O::MulHiU16(O::MulLo16(x, w16), magic), 7));
+                return O::Add16(rest, O::Shr16(O::MulHiU16(O::MulLo16(x, w16), by255_), 7));
             };
             sp = Join(scaled(Even(s)), scaled(Odd(s)));
         }
         const V k = O::AndNot(c, colourBytes_);
         const V lit = O::Eq8(O::MinU8(sp, k), k);
         const V kept = O::And(k, lit);
-        const V d = O::MaxU8(sp, O::Set32(0x01010101u));
+        const V d = O::MaxU8(sp, oneBytes_);
         V q = O::Zero();
         for (int shift = 0; shift < 24; shift += 8) {
             const V kc = shift == 16 ? O::Shr32(kept, 16) : Channel(kept, shift);
@@ -203,6 +203,9 @@ private:
     const V evenBytes_ = O::Set32(0x00FF00FFu);
     const V v255x32_ = O::Set32(255);
     const V low8_ = O::Set32(0xFF);
+    const V v255x16_ = O::Set16(255);
+    const V by255_ = O::Set16(0x8081);
+    const V oneBytes_ = O::Set32(0x01010101u);
     const V opaqueWeight_;
 };
 
