@@ -103,6 +103,8 @@ private:
             xEven = O::Or(xOdd, O::Shl32(xOdd, 16));
         } else if constexpr (Mode == kBlendPowerLight) {
             xs = Power(s, c);
+            // The looked-up colour as it stands, with the target's alpha.
+            if constexpr (Opaque && Full) return O::Or(xs, O::And(c, alphaBytes_));
             xEven = Even(xs);
             xOdd = Odd(xs);
         } else {
