@@ -88,7 +88,8 @@ std::u16string BuildNameFromEntryLines(std::deque<std::u16string>& lines, int32_
 {
     if (lines.empty()) return {};
     lines.resize(1);
-    if (lines[0].size() > size_t(std::max(lineLength, 0))) lines[0].erase(size_t(std::max(lineLength, 0)));
+    // As for the text, a length of 0 or less cuts nothing.
+    if (lineLength > 0 && lines[0].size() > size_t(lineLength)) lines[0].erase(size_t(lineLength));
     return lines[0];
 }
 

@@ -42,7 +42,7 @@ void ScaledCellSize(int32_t sizeCode, int32_t fontWidth, int32_t fontHeight, int
 // are used. Small and large text fit floor(n / scale) characters and lines.
 std::u16string LayoutMessageLines(std::deque<std::u16string>& lines, int32_t sizeCode, const MessageTextLimits& limits);
 // The name from the name entry: only its first line is kept, cut to the line
-// length; no lines give an empty name.
+// length (0 or less: not cut); no lines give an empty name.
 std::u16string BuildNameFromEntryLines(std::deque<std::u16string>& lines, int32_t lineLength);
 // The lines joined with "\n".
 std::u16string JoinFreeMessageLines(const std::deque<std::u16string>& lines);

@@ -52,18 +52,22 @@ TEST(EditorMessageLayout, NameFromLines)
 {
     struct Case {
         const char* name;
+        int32_t lineLength;
         Lines lines;
         std::u16string want;
     };
     const Case cases[] = {
-        {"no lines", {}, u""},
-        {"short name", {u"太郎"}, u"太郎"},
-        {"cut to the line length", {u"あいうえお"}, u"あいう"},
-        {"only the first line", {u"花子", u"二行目"}, u"花子"},
+        {"no lines", 3, {}, u""},
+        {"short name", 3, {u"太郎"}, u"太郎"},
+        {"cut to the line length", 3, {u"あいうえお"}, u"あいう"},
+        {"only the first line", 3, {u"花子", u"二行目"}, u"花子"},
+        // As for the text: no line length cuts nothing, rather than every name to nothing.
+        {"no line length cuts nothing", 0, {u"あいうえお"}, u"あいうえお"},
+        {"negative line length cuts nothing", -2, {u"花子", u"二行目"}, u"花子"},
     };
     for (const Case& c : cases) {
         Lines lines = c.lines;
-        EXPECT_EQ(BuildNameFromEntryLines(lines, 3), c.want) << c.name;
+        EXPECT_EQ(BuildNameFromEntryLines(lines, c.lineLength), c.want) << c.name;
         EXPECT_LE(lines.size(), 1u) << c.name;
         if (!lines.empty()) {
             EXPECT_EQ(lines[0], c.want) << c.name;
