@@ -480,8 +480,11 @@ void BustupSceneEditor::DrawMessageLayer(UDIB& image, std::vector<FreeMessage>& 
 {
     MessageEditTab& t = messageTab;
     image.Clear();
+    // Lines without a character have an empty box at 0, 0, though their text
+    // may hold line breaks: no balloon there.
     for (const FreeMessage& m : messages)
-        if (m.balloonStyle != kBalloonNone && !m.text.empty()) FillBalloon(image, m.balloonStyle, BoxOf(m));
+        if (m.balloonStyle != kBalloonNone && !m.text.empty() && m.boxWidth > 0 && m.boxHeight > 0)
+            FillBalloon(image, m.balloonStyle, BoxOf(m));
     for (const FreeMessage& m : messages) {
         const MessageGlyphs glyphs{t.FontFor(m.lines.vertical != 0), SizeCodeScale(m.sizeCode), m.lines.charWidth,
                                    m.lines.linePitch, m.lines.vertical != 0};

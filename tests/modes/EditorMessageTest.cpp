@@ -20,6 +20,16 @@
 
 namespace {
 
+// Opaque pixels of the layer in a rectangle.
+int32_t InkIn(const UDIB& image, const DIBRect& r)
+{
+    int32_t n = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, image.Height()); ++y)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, image.Width()); ++x)
+            n += (*image.PixelAt(x, y) >> 24) != 0;
+    return n;
+}
+
 // The message tab of an editor without a layout: no message window and no
 // buttons, a 320 x 240 message layer, cells of 10 x 12 pixels.
 class MessageTab : public ::testing::Test {
@@ -190,6 +200,14 @@ TEST_F(MessageTab, FreeMessagesTypedAndDrawn)
     editor->RefreshMessages();
     const FreeMessage& second = editor->freeMessages[1];
     EXPECT_EQ((DIBRect{second.boxX, second.boxY, second.boxWidth, second.boxHeight}), (DIBRect{66, 30, 24, 10}));
+
+    // Lines without a character have no box and no balloon (not one at the
+    // screen's corner), though their text holds a line break.
+    GetActiveTextEntry()->lines.assign(2, u"");
+    GetActiveTextEntry()->dirty = 1;
+    editor->RefreshMessages();
+    EXPECT_EQ(MessageText(1), u"\\n");
+    EXPECT_EQ(InkIn(layer, {0, 0, 320, 240}), 0);   // no font here: the balloon would be all
 }
 
 TEST_F(MessageTab, DeleteLeavesNoEntryActive)
@@ -376,16 +394,6 @@ TEST_F(MessageTab, CompositionDrawnAtTheCaret)
     id = -1;
     EXPECT_TRUE(tab().Update(id, 0, 0));
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0u);
-}
-
-// Opaque pixels of the layer in a rectangle.
-int32_t InkIn(const UDIB& image, const DIBRect& r)
-{
-    int32_t n = 0;
-    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, image.Height()); ++y)
-        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, image.Width()); ++x)
-            n += (*image.PixelAt(x, y) >> 24) != 0;
-    return n;
 }
 
 TEST_F(MessageTab, VerticalMessagesUseTheAtFace)
