@@ -339,7 +339,15 @@ void MessageEditTab::WindowCommand(int32_t command)
     if (command == kFontSize) {
         r.sizeCode = NextSizeCode(r.sizeCode);
         e.SetEntryMetrics(r.sizeCode, r.textEntry);
-        if (SceneTextEntry* active = ActiveEntry()) active->dirty = 1;
+        SceneTextEntry* active = ActiveEntry();
+        if (active == &r.nameEntry) {
+            // The size is the text's: laid out in it now, as the refresh
+            // only builds the name; the caret keeps the name's cell.
+            e.LayoutMessageText(r);
+            caret.width = r.nameEntry.charWidth;
+            caret.height = r.nameEntry.linePitch;
+        }
+        if (active) active->dirty = 1;
     } else if (command == kDelete) {
         r.name.clear();
         r.nameEntry.lines.clear();

@@ -178,6 +178,23 @@ TEST_F(MessageTab, EnterStartsOnTheWindowText)
     EXPECT_TRUE(editor->messageRecord.textEntry.lines.empty());
 }
 
+TEST_F(MessageTab, FontSizeWhileTheNameIsActive)
+{
+    tab().Enter();
+    Type(u"あいうえおか");
+    Click(MessageEditTab::kNameBoxId);
+    Type(u"はな");
+    // The size is the window text's: it is laid out again in the new size
+    // (2 characters, 2 lines), while the caret keeps the name's cell.
+    Click(CommandId(MessageEditTab::kFontSize));
+    EXPECT_EQ(editor->messageRecord.sizeCode, 1);
+    EXPECT_EQ(editor->messageRecord.text, u"\\bあい\\nうえ\\n");
+    EXPECT_EQ(editor->messageRecord.name, u"はな");
+    EXPECT_EQ(GetActiveTextEntry(), &editor->messageRecord.nameEntry);
+    const SceneTextEntry& name = editor->messageRecord.nameEntry;
+    EXPECT_EQ(tab().caret, (DIBRect{name.originX + 20, name.originY, 10, 12}));
+}
+
 TEST_F(MessageTab, FreeMessagesTypedAndDrawn)
 {
     AddMessages({u"あい", u"う"});
