@@ -157,9 +157,12 @@ void FillBalloon(UDIB& image, int32_t style, const DIBRect& textBox)
 void InvertPixels(UDIB& image, const DIBRect& rect)
 {
     if (!image.Is32Bit()) return;
-    const int64_t left = std::max<int64_t>(rect.x, 0), top = std::max<int64_t>(rect.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(rect.x) + rect.width, image.Width());
-    const int64_t bottom = std::min<int64_t>(int64_t(rect.y) + rect.height, image.Height());
+    // Inside the clip as well: a redraw clipped to a dirty area elsewhere must
+    // not invert the caret it did not restore.
+    const Rect& clip = image.clip;
+    const int64_t left = std::max<int64_t>({rect.x, clip.left, 0}), top = std::max<int64_t>({rect.y, clip.top, 0});
+    const int64_t right = std::min<int64_t>({int64_t(rect.x) + rect.width, clip.right, image.Width()});
+    const int64_t bottom = std::min<int64_t>({int64_t(rect.y) + rect.height, clip.bottom, image.Height()});
     for (int64_t y = top; y < bottom; ++y) {
         uint32_t* p = image.PixelAt(int32_t(left), int32_t(y));
         for (int64_t x = left; x < right; ++x, ++p) *p ^= 0x00FFFFFFu;

@@ -66,7 +66,7 @@ DIBRect BalloonEllipse(const DIBRect& grownBox);
 void FillBalloon(UDIB& image, int32_t style, const DIBRect& textBox);
 
 // XOR 0xFFFFFF of the colour bits of the pixels in a rectangle (alpha kept),
-// limited to the image.
+// limited to the image and its clip rectangle.
 void InvertPixels(UDIB& image, const DIBRect& rect);
 
 // The caret's blink: the phase toggles once 500 ms have passed since the

@@ -163,6 +163,14 @@ TEST(EditorMessageLayout, InvertKeepsAlphaAndStaysInside)
     EXPECT_EQ(*image.PixelAt(1, 7), 0x80EFDFCFu);
     EXPECT_EQ(*image.PixelAt(2, 7), 0x80102030u);
     EXPECT_EQ(*image.PixelAt(0, 5), 0x80102030u);
+
+    // A redraw clipped to a dirty area restores only that area: an inversion
+    // outside it would turn the caret left there off again.
+    ASSERT_TRUE(image.CreateFilled(8, 8, 0x80102030));
+    image.SetClipRect(0, 0, 4, 8);
+    InvertPixels(image, {2, 2, 4, 1});
+    EXPECT_EQ(*image.PixelAt(3, 2), 0x80EFDFCFu);
+    EXPECT_EQ(*image.PixelAt(4, 2), 0x80102030u);
 }
 
 TEST(EditorMessageLayout, CaretBlinksEveryHalfSecond)
