@@ -559,10 +559,12 @@ void BustupSceneEditor::PurgeEmptyFreeMessages()
     // messages move, and the caller makes an entry current again.
     const bool activeIsMessage = t.ActiveEntry() && GetActiveTextEntry() != &messageRecord.nameEntry &&
                                  GetActiveTextEntry() != &messageRecord.textEntry;
-    const size_t before = freeMessages.size();
-    std::erase_if(freeMessages, [](const FreeMessage& m) { return LinesAreEmpty(m.lines.lines); });
-    if (activeIsMessage && freeMessages.size() != before) SetActiveTextEntry(nullptr);
-    if (freeMessages.size() != before) colorPicker.SetTargets(nullptr, nullptr);
+    const auto empty = [](const FreeMessage& m) { return LinesAreEmpty(m.lines.lines); };
+    if (std::any_of(freeMessages.begin(), freeMessages.end(), empty)) {
+        if (activeIsMessage) SetActiveTextEntry(nullptr);
+        colorPicker.SetTargets(nullptr, nullptr);
+        std::erase_if(freeMessages, empty);
+    }
     t.currentFreeMessage = -1;
 }
 
