@@ -238,8 +238,8 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
                 dragY = y;
                 e.ComputeFreeMessageBox();
                 e.RefreshMessages();
+                changed = true;
             }
-            changed = true;
         } else {
             dragArmed = 0;
             dragX = dragY = -1;
@@ -269,7 +269,9 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         changed = true;
     }
 
-    if (caretShown && CaretBlinkDue(caretTime, platform::GetMilliseconds())) changed = true;
+    // The caret does not blink while the input method composes.
+    if (caretShown && GetImeComposition().text.empty() && CaretBlinkDue(caretTime, platform::GetMilliseconds()))
+        changed = true;
     return changed;
 }
 

@@ -316,6 +316,14 @@ TEST_F(MessageTab, DraggingTheCurrentMessageMovesIt)
     EXPECT_EQ(m.lines.originX, 40);
     EXPECT_EQ(m.lines.originY, 60);
     EXPECT_EQ((DIBRect{m.boxX, m.boxY, m.boxWidth, m.boxHeight}), (DIBRect{40, 60, 20, 12}));
+    // Held still: once the pointer's hover has caught up with the moved
+    // message, nothing to draw again.
+    for (bool want : {true, false}) {
+        editor->hoverId = id;
+        id = -1;
+        EXPECT_EQ(tab().Update(id, 45, 65), want);
+    }
+    EXPECT_EQ(id, MessageEditTab::kFreeMessageBase + 0);
     // Released: the drag ends and the caret and the row come back at the message.
     platform::SetKeyDown(platform::VK_LBUTTON, false);
     id = -1;
@@ -403,8 +411,12 @@ TEST_F(MessageTab, CompositionDrawnAtTheCaret)
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0xFF7F7FFFu);
     EXPECT_EQ(*layer.PixelAt(caret.x + 11, caret.y + 1), 0xFFFFFFFFu);
     // As the frame does: the hover id kept, the next frame's hit from -1.
+    // The caret does not blink under a composition, so its time asks for no
+    // redraw either.
     editor->hoverId = id;
     id = -1;
+    EXPECT_FALSE(tab().Update(id, 0, 0));
+    clock.Advance(600);
     EXPECT_FALSE(tab().Update(id, 0, 0));
     // The composition committed: its cells go.
     ResetImeComposition();
