@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/Config.h"
 #include "base/FontHolder.h"
@@ -66,7 +67,10 @@ std::u16string LayoutMessageLines(std::deque<std::u16string>& lines, int32_t siz
     if (sizeCode < 0) text = u"\\s";
     else if (sizeCode > 0) text = u"\\b";
     const int32_t lineLength = FitToScale(limits.lineLength, sizeCode);
-    int32_t remaining = FitToScale(limits.lineCount, sizeCode);
+    // No number of lines (the key is optional) limits nothing, rather than
+    // leaving the window without text.
+    int32_t remaining =
+        limits.lineCount > 0 ? FitToScale(limits.lineCount, sizeCode) : std::numeric_limits<int32_t>::max();
     for (size_t i = 0; i < lines.size() && remaining > 0; ++i, --remaining) {
         // A length of 0 or less cuts nothing: every cut would leave an empty line.
         if (lineLength > 0 && lines[i].size() > size_t(lineLength)) {

@@ -40,6 +40,7 @@ void ScaledCellSize(int32_t sizeCode, int32_t fontWidth, int32_t fontHeight, int
 // are split in the entry itself (the rest becomes the next line), one later
 // when the character at the cut is prohibited; at most the window's lines
 // are used. Small and large text fit floor(n / scale) characters and lines.
+// A line length or number of lines of 0 or less limits nothing.
 std::u16string LayoutMessageLines(std::deque<std::u16string>& lines, int32_t sizeCode, const MessageTextLimits& limits);
 // The name from the name entry: only its first line is kept, cut to the line
 // length (0 or less: not cut); no lines give an empty name.

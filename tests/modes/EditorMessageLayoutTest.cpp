@@ -39,6 +39,8 @@ TEST(EditorMessageLayout, MessageTextFromLines)
         {"no lines", 0, 4, 3, {}, u"", {}},
         {"empty line kept", 0, 4, 3, {u"", u"あ"}, u"\\nあ", {u"", u"あ"}},
         {"no line length cuts nothing", 0, 0, 3, {u"あいう"}, u"あいう", {u"あいう"}},
+        // A configuration without the number of lines shows the text, not nothing.
+        {"no line count uses every line", 0, 4, 0, {u"あ", u"いうえおか"}, u"あ\\nいうえお\\nか", {u"あ", u"いうえお", u"か"}},
     };
     for (const Case& c : cases) {
         Lines lines = c.lines;
