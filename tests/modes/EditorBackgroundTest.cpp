@@ -191,6 +191,108 @@ TEST_F(EditorBackgroundTest, VariantListScrollsByRows)
     EXPECT_EQ(BaseName(), u"cg01b");
 }
 
+// The frame draws only what Update reports: a drag that moves the list
+// shows the rows it moved to, so a click lands on the thumbnail it shows.
+TEST_F(EditorBackgroundTest, DraggingTheBarRedrawsTheRows)
+{
+    CCGGallery& gallery = GetSystemParameter().gallery;
+    gallery.groups[0][0] = GalleryPage(7, EntryOf({0}));
+    ClickAt(17, 41);
+    FinishThumbnails();
+    ClickAt(1, 1);
+    ASSERT_EQ(tab.variantList, 1);
+    FinishThumbnails();
+    UDIB target;
+    ASSERT_TRUE(target.CreateFilled(64, 48, 0));
+    editor.hoverId = -1;
+    const auto frame = [&](int32_t x, int32_t y) {
+        int32_t id = -1;
+        if (tab.Update(id, x, y)) tab.Draw(target, id);
+        editor.hoverId = id;
+    };
+    platform::SetKeyDown(platform::VK_LBUTTON, true);
+    frame(61, 0);
+    EXPECT_EQ(editor.hoverId, BustupSceneEditor::kScrollBarId);
+    frame(61, 23);   // to the last rows: entries 4 to 6
+    platform::SetKeyDown(platform::VK_LBUTTON, false);
+    frame(30, 30);
+    EXPECT_EQ(tab.FirstShown(), 4);
+    EXPECT_EQ(PixelAt(tab.canvas, 1, 21), 0u);   // no entry 7
+    EXPECT_NE(PixelAt(tab.canvas, 1, 1), 0u);    // entry 4
+}
+
+// The rewritten background stands exactly while a bust-up is shown, also
+// when a character's picture is missing.
+TEST_F(EditorBackgroundTest, TheRewriteFollowsTheShownBustups)
+{
+    FinishThumbnails();
+    ClickAt(21, 1);
+    ASSERT_EQ(BaseName(), u"bg1");
+    // Character 2 has no picture: it stays hidden and so does the rewrite.
+    editor.SelectCharacter(1, true);
+    EXPECT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1");
+    // Once its picture exists, a switch shows it and the rewrite comes.
+    h.WriteSolid(u"bu02f0001a", 8, 16, 0xFFC08040);
+    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kFace + 1);
+    editor.settingTab.Click();
+    EXPECT_TRUE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1s");
+    // A wear without pictures hides it again.
+    Character(1).wearIds = {7};
+    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kWear + 1);
+    editor.settingTab.Click();
+    EXPECT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1");
+
+    // Character 1 is shown; character 2, selected but hidden, goes off.
+    editor.SelectCharacter(0, true);
+    ASSERT_EQ(BaseName(), u"bg1s");
+    editor.SelectCharacter(1, true);
+    ASSERT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1s");
+    editor.SelectCharacter(1, true);
+    EXPECT_EQ(editor.selectedCharacter, -1);
+    EXPECT_EQ(BaseName(), u"bg1s");
+    EXPECT_TRUE(Character(0).Shown());
+}
+
+// The variant list of a CG entry open (nothing applied): the scene's
+// background is still the one chosen before.
+TEST_F(EditorBackgroundTest, AnOpenVariantListKeepsTheSceneBackground)
+{
+    FinishThumbnails();
+    ClickAt(21, 1);
+    ClickAt(17, 41);
+    FinishThumbnails();
+    ClickAt(1, 1);
+    ASSERT_EQ(tab.variantList, 1);
+    editor.SelectTab(1);
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bg1s");
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bg1");
+}
+
+// A rewrite that would match its own result is not applied twice.
+TEST_F(EditorBackgroundTest, TheRewriteIsAppliedOnce)
+{
+    h.Config("[museum phase - cg]\nthumbnail name = cgthumb%d_%d\n[main window]\nsfx bg = bg, bgs\n");
+    h.WriteSolid(u"bu02f0001a", 8, 16, 0xFFC08040);
+    FinishThumbnails();
+    ClickAt(21, 1);
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(1, true);
+    EXPECT_TRUE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(0, false);
+    editor.SelectCharacter(1, false);
+    EXPECT_EQ(BaseName(), u"bg1");
+}
+
 TEST_F(EditorBackgroundTest, PageSelectNeedsTwoLists)
 {
     for (const char* text : {"{ page_select: [ [] ] }", "{ page_select: [ [] [] [] ] }", "{ page_select: [ [] 3 ] }", "{}"}) {
