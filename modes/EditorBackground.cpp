@@ -553,8 +553,9 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
             ++number;
         }
     const auto thumbnail = [](int32_t v) { return v >= 0 && v < BustupSceneEditor::kPageButtonBase; };
+    // A slot the poll drew is shown in this frame whatever the pointer did.
     return thumbnail(id) || (id == -1 && thumbnail(old)) || buttonChanged || old == BustupSceneEditor::kRefresh ||
-           id == BustupSceneEditor::kScrollBarId;
+           id == BustupSceneEditor::kScrollBarId || poll.redrawn;
 }
 
 void BackgroundSelectTab::Draw(UDIB& target, int32_t hoverId)

@@ -219,6 +219,19 @@ TEST_F(EditorBackgroundTest, DraggingTheBarRedrawsTheRows)
     EXPECT_EQ(tab.FirstShown(), 4);
     EXPECT_EQ(PixelAt(tab.canvas, 1, 21), 0u);   // no entry 7
     EXPECT_NE(PixelAt(tab.canvas, 1, 1), 0u);    // entry 4
+
+    // Slots drawn by the poll are shown also in the frame the bar is let go.
+    ClickAt(1, 1);   // variant 4 closes the list
+    ASSERT_EQ(tab.variantList, 0);
+    FinishThumbnails();
+    ClickAt(1, 1);
+    ASSERT_EQ(tab.variantList, 1);
+    editor.hoverId = -1;
+    int32_t id = -1;
+    tab.Update(id, 30, 30);   // the workers start
+    editor.hoverId = BustupSceneEditor::kScrollBarId;
+    EXPECT_TRUE(tab.Update(id, 30, 30));   // and report: their slots are drawn again
+    EXPECT_EQ(id, -1);
 }
 
 // The rewritten background stands exactly while a bust-up is shown, also
