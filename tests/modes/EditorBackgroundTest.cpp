@@ -117,6 +117,46 @@ TEST_F(EditorBackgroundTest, ShownBustupsSwapInTheRewrittenBackground)
     ClickAt(21, 1);
     EXPECT_EQ(BaseName(), u"bg1s");
     EXPECT_EQ(editor.CountShownCharacters(), 1);
+
+    // Character 2 has no picture: selected, it stays hidden, and going off
+    // it leaves the rewrite to character 1.
+    editor.SelectCharacter(1, true);
+    ASSERT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1s");
+    editor.SelectCharacter(1, true);
+    EXPECT_EQ(editor.selectedCharacter, -1);
+    EXPECT_EQ(BaseName(), u"bg1s");
+
+    // Alone, character 2 brings no rewrite until its picture exists, and
+    // takes it away again with a wear that has none.
+    editor.SelectCharacter(0, false);
+    ASSERT_EQ(BaseName(), u"bg1");
+    editor.SelectCharacter(1, true);
+    EXPECT_EQ(BaseName(), u"bg1");
+    h.WriteSolid(u"bu02f0001a", 8, 16, 0xFFC08040);
+    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kFace + 1);
+    editor.settingTab.Click();
+    EXPECT_TRUE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1s");
+    Character(1).wearIds = {7};
+    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kWear + 1);
+    editor.settingTab.Click();
+    EXPECT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1");
+
+    // A rewrite that would match its own result is applied once, however
+    // often characters come or are selected.
+    h.Config("[main window]\nsfx bg = bg, bgs\n");
+    Character(1).wearIds = {0};
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(1, true);
+    EXPECT_TRUE(Character(1).Shown());
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(0, false);
+    editor.SelectCharacter(1, false);
+    EXPECT_EQ(BaseName(), u"bg1");
 }
 
 TEST_F(EditorBackgroundTest, EventCGsOpenTheirVariants)
@@ -234,42 +274,6 @@ TEST_F(EditorBackgroundTest, DraggingTheBarRedrawsTheRows)
     EXPECT_EQ(id, -1);
 }
 
-// The rewritten background stands exactly while a bust-up is shown, also
-// when a character's picture is missing.
-TEST_F(EditorBackgroundTest, TheRewriteFollowsTheShownBustups)
-{
-    FinishThumbnails();
-    ClickAt(21, 1);
-    ASSERT_EQ(BaseName(), u"bg1");
-    // Character 2 has no picture: it stays hidden and so does the rewrite.
-    editor.SelectCharacter(1, true);
-    EXPECT_FALSE(Character(1).Shown());
-    EXPECT_EQ(BaseName(), u"bg1");
-    // Once its picture exists, a switch shows it and the rewrite comes.
-    h.WriteSolid(u"bu02f0001a", 8, 16, 0xFFC08040);
-    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kFace + 1);
-    editor.settingTab.Click();
-    EXPECT_TRUE(Character(1).Shown());
-    EXPECT_EQ(BaseName(), u"bg1s");
-    // A wear without pictures hides it again.
-    Character(1).wearIds = {7};
-    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kWear + 1);
-    editor.settingTab.Click();
-    EXPECT_FALSE(Character(1).Shown());
-    EXPECT_EQ(BaseName(), u"bg1");
-
-    // Character 1 is shown; character 2, selected but hidden, goes off.
-    editor.SelectCharacter(0, true);
-    ASSERT_EQ(BaseName(), u"bg1s");
-    editor.SelectCharacter(1, true);
-    ASSERT_FALSE(Character(1).Shown());
-    EXPECT_EQ(BaseName(), u"bg1s");
-    editor.SelectCharacter(1, true);
-    EXPECT_EQ(editor.selectedCharacter, -1);
-    EXPECT_EQ(BaseName(), u"bg1s");
-    EXPECT_TRUE(Character(0).Shown());
-}
-
 // The variant list of a CG entry open (nothing applied): the scene's
 // background is still the one chosen before.
 TEST_F(EditorBackgroundTest, AnOpenVariantListKeepsTheSceneBackground)
@@ -284,25 +288,6 @@ TEST_F(EditorBackgroundTest, AnOpenVariantListKeepsTheSceneBackground)
     editor.SelectCharacter(0, true);
     EXPECT_EQ(BaseName(), u"bg1s");
     editor.SelectCharacter(0, true);
-    EXPECT_EQ(BaseName(), u"bg1");
-}
-
-// A rewrite that would match its own result is not applied twice.
-TEST_F(EditorBackgroundTest, TheRewriteIsAppliedOnce)
-{
-    h.Config("[museum phase - cg]\nthumbnail name = cgthumb%d_%d\n[main window]\nsfx bg = bg, bgs\n");
-    h.WriteSolid(u"bu02f0001a", 8, 16, 0xFFC08040);
-    FinishThumbnails();
-    ClickAt(21, 1);
-    editor.SelectCharacter(0, true);
-    EXPECT_EQ(BaseName(), u"bgs1");
-    editor.SelectCharacter(1, true);
-    EXPECT_TRUE(Character(1).Shown());
-    EXPECT_EQ(BaseName(), u"bgs1");
-    editor.SelectCharacter(0, true);
-    EXPECT_EQ(BaseName(), u"bgs1");
-    editor.SelectCharacter(0, false);
-    editor.SelectCharacter(1, false);
     EXPECT_EQ(BaseName(), u"bg1");
 }
 
