@@ -91,6 +91,12 @@ TEST_F(EditorBackgroundTest, PagesOfBackgrounds)
     EXPECT_EQ(editor.backgroundSelection[2], 255);
     EXPECT_EQ(JobNames(), (std::vector<std::u16string>{u"bg_thumb1_0"}));
     EXPECT_EQ(HoverAt(21, 1), -1);   // no second background on the page
+    // A base with a frame per slot shows the frame of that one only.
+    ASSERT_TRUE(tab.base.SetSubImageCount(5));
+    for (uint32_t k = 0; k < 5; ++k) ASSERT_TRUE(tab.base.SubImage(k).CreateFilled(8, 8, 0xFF202020));
+    tab.lastShownCode = -1;
+    tab.Enter();
+    for (uint32_t k = 1; k < 5; ++k) EXPECT_EQ(tab.base.SubImage(k).opacity, k == 1 ? 255 : 0) << k;
     FinishThumbnails();
     ClickAt(1, 1);
     EXPECT_EQ(BaseName(), u"bg4");
