@@ -233,10 +233,10 @@ void BustupSceneEditor::EnterEditor()
     storedBackground = 0;
     backgroundTab.lastShownCode = -1;
 
-    // The order back to the layout's before the scene is rebuilt, so that
-    // each character gets the layer of its own position.
+    // The order and the switches back to the layout's before the scene is
+    // rebuilt: each character gets the layer of its own position, and the
+    // wear the reset picks (the first unlocked one) stays.
     for (size_t i = 0; i < order.size() && i < characters.size(); ++i) order[i].character = &characters[i];
-    ResetScene();
     for (size_t i = 0; i < order.size(); ++i) {
         SceneCharacter* c = order[i].character;
         if (!c) continue;
@@ -246,6 +246,7 @@ void BustupSceneEditor::EnterEditor()
         if (c->switches.size() > size_t(SceneCharacter::kFace))
             c->switches[SceneCharacter::kFace].options.assign(c->CurrentFaces().size(), DIBRect{});
     }
+    ResetScene();
     SelectTab(1);
 }
 
@@ -265,14 +266,16 @@ void BustupSceneEditor::ResetScene()
     const std::u16string background = sp.backgroundNames.empty() ? std::u16string() : sp.backgroundNames[0];
     layers.CreateLayer(kLayerBase, background.c_str(), 0, 0, 0);
     bool placed = true;
-    for (CharacterOrderEntry& entry : order) {
+    // Order position i stands on layer N - i (position 0 in front, drawn
+    // last): the layers are made from the back-most position on.
+    for (size_t i = order.size(); i-- > 0;) {
         LayerNode* node = layers.CreateLayer(kLayerParts, u"reserved", 0, 0, 0);
         if (!node || !node->object) {
             GetLog()->Write(2, u"BustupSceneEditor::ResetScene: a character layer cannot be made\n");
             placed = false;
             break;
         }
-        SceneCharacter* c = entry.character;
+        SceneCharacter* c = order[i].character;
         if (!c) continue;
         c->position = 0.0f;
         c->state = SceneCharacter::kOffBit;

@@ -193,13 +193,15 @@ TEST_F(SceneEditorTest, TheSceneIsResetWithPlaceholdersAndTheMessageLayer)
     EXPECT_EQ(sp.wearTable[0][0].worn, 0);
     EXPECT_EQ(sp.wearTable[0][1].worn, 0);
     CVKXXObjectManagerBasic& layers = GetObjectManager();
+    // Order position i stands on layer 3 - i, where the tabs replace its
+    // picture: position 0 is drawn last, in front.
     for (int32_t i = 0; i < 3; ++i) {
-        const SceneCharacter& c = editor->characters[size_t(i)];
+        const SceneCharacter& c = *editor->order[size_t(i)].character;
         EXPECT_EQ(c.state, 2);
         EXPECT_EQ(c.position, 0.0f);
-        ASSERT_NE(layers.GetLayerNode(1 + i), nullptr);
-        EXPECT_EQ(layers.GetLayerNode(1 + i)->name, u"reserved");
-        EXPECT_EQ(c.layerObject, layers.GetLayerNode(1 + i)->object.get());
+        ASSERT_NE(layers.GetLayerNode(3 - i), nullptr);
+        EXPECT_EQ(layers.GetLayerNode(3 - i)->name, u"reserved");
+        EXPECT_EQ(c.layerObject, layers.GetLayerNode(3 - i)->object.get()) << i;
     }
     // The first unlocked wear is chosen; the under-wear registers are 1.
     EXPECT_EQ(editor->characters[0].switches[SceneCharacter::kWear].value, 1);
@@ -208,6 +210,33 @@ TEST_F(SceneEditorTest, TheSceneIsResetWithPlaceholdersAndTheMessageLayer)
     ASSERT_NE(layers.GetLayerNode(4), nullptr);
     EXPECT_EQ(layers.GetLayerNode(4)->name, u"transparent");
     EXPECT_EQ(editor->messageLayer, &layers.GetLayerNode(4)->object->Image());
+}
+
+TEST_F(SceneEditorTest, ANewEntryPutsTheCharactersBackInLayoutOrderInAnUnlockedWear)
+{
+    ASSERT_TRUE(editor->Init());
+    AddCharacters();
+    // What the player changed: the front two swapped, a pose with its faces,
+    // the locked first wear.
+    std::swap(editor->order[0].character, editor->order[1].character);
+    SceneCharacter& first = editor->characters[0];
+    first.switches[SceneCharacter::kPose].value = 1;
+    first.currentFaces = 1;
+    first.switches[SceneCharacter::kWear].value = 0;
+
+    ASSERT_TRUE(editor->Init());
+    CVKXXObjectManagerBasic& layers = GetObjectManager();
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(editor->order[size_t(i)].character, &editor->characters[size_t(i)]);
+        ASSERT_NE(layers.GetLayerNode(3 - i), nullptr);
+        EXPECT_EQ(editor->characters[size_t(i)].layerObject, layers.GetLayerNode(3 - i)->object.get()) << i;
+    }
+    EXPECT_EQ(first.switches[SceneCharacter::kPose].value, 0);
+    EXPECT_EQ(first.CurrentFaces(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(first.switches[SceneCharacter::kFace].options.size(), 3u);
+    // Wear 0 is locked: the first unlocked one is worn.
+    EXPECT_EQ(first.switches[SceneCharacter::kWear].value, 1);
+    EXPECT_EQ(editor->characters[1].switches[SceneCharacter::kWear].value, 0);
 }
 
 TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessageLayer)
@@ -222,10 +251,12 @@ TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessage
     for (SceneCharacter& c : editor->characters) c.layerObject = stale;
 
     editor->ResetScene();
-    EXPECT_NE(editor->characters[0].layerObject, nullptr);
-    EXPECT_NE(editor->characters[0].layerObject, stale);
+    // The back-most position got the one layer made (layer 1 = 3 - 2); the
+    // others have none.
+    ASSERT_NE(GetObjectManager().GetLayerNode(1), nullptr);
+    EXPECT_EQ(editor->characters[2].layerObject, GetObjectManager().GetLayerNode(1)->object.get());
+    EXPECT_EQ(editor->characters[0].layerObject, nullptr);
     EXPECT_EQ(editor->characters[1].layerObject, nullptr);
-    EXPECT_EQ(editor->characters[2].layerObject, nullptr);
     EXPECT_EQ(editor->messageLayer, nullptr);
     EXPECT_EQ(GetObjectManager().GetLayerNode(2), nullptr);
     // Frames and tab switches run without a message layer.
