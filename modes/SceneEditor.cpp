@@ -333,6 +333,12 @@ void BustupSceneEditor::Update(UDIB& target)
         hoverId = id;
         return;
     }
+    // The banner may lie outside the dirty rectangle: a fade step is drawn
+    // in full.
+    if (fading && clipped) {
+        area = Rect{0, 0, target.Width(), target.Height()};
+        clipped = false;
+    }
 
     if (clipped) compositor.DrawScene(target, &area);
     else compositor.DrawScene(target);

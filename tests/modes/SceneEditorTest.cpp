@@ -58,6 +58,17 @@ public:
     }
 };
 
+// A scene that changes every frame in a small corner (top right).
+class MovingLayers : public CVKXXObjectManagerBasic {
+public:
+    void Update(uint8_t& redraw) override
+    {
+        CVKXXObjectManagerBasic::Update(redraw);
+        redraw = 1;
+        GetSystemParameter().AddDirtyRect(56, 0, 60, 4);
+    }
+};
+
 struct SceneEditorTest : ::testing::Test {
     ScreenHarness h;
     platform::ManualClock clock;
@@ -301,6 +312,29 @@ TEST_F(SceneEditorTest, NoticesFadeInStayFadeOutAndNeverShowAgain)
     EXPECT_NE(editor->currentNotice, nullptr);
     editor->ShowNotice(7, 120);
     EXPECT_EQ(editor->currentNotice, nullptr);
+}
+
+TEST_F(SceneEditorTest, ABannerFadesOnScreenWhileTheSceneChangesElsewhere)
+{
+    clock.SetMilliseconds(0);
+    ASSERT_TRUE(editor->Init());
+    Frame(50, 20);
+    ProcessWide<CVKXXObjectManagerBasic>::Replace(std::make_unique<MovingLayers>());
+    editor->ResetScene();
+    editor->ShowNotice(1, 121);
+    // Fade in: halfway, then shown.
+    clock.SetMilliseconds(250);
+    Frame(50, 20);
+    EXPECT_NE(PixelAt(h.main, 1, 41), kBackground);
+    EXPECT_NE(PixelAt(h.main, 1, 41), 0xFFFFFFFFu);
+    clock.SetMilliseconds(600);
+    Frame(50, 20);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), 0xFFFFFFFFu);
+    // Fade out from the pointer on tab 0's button, to nothing.
+    Frame(1, 1);
+    clock.SetMilliseconds(1200);
+    Frame(1, 1);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), kBackground);
 }
 
 TEST_F(SceneEditorTest, TheCheckSoundPlaysOnANewControlButNotRightAfterAnAction)
