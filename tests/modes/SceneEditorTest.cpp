@@ -590,6 +590,16 @@ struct MuseumEditorPageTest : SceneEditorTest {
 
 TEST_F(MuseumEditorPageTest, AnEditorThatCannotStartLeavesThePagePlain)
 {
+    // A 4:3 display: the message window stands where that layout puts it.
+    GetSystemParameter().aspectState = 1;
+    IWindowWithSystemButtons* window = GetWindowManager().FindByName("mesg");
+    ASSERT_NE(window, nullptr);
+    GetWindowManager().Place(true);
+    const Point placed{window->X(), window->Y()};
+    GetWindowManager().Place(false);
+    ASSERT_NE((Point{window->X(), window->Y()}), placed);
+    GetWindowManager().Place(true);
+
     CMuseumMode museum;
     OpenEditorPage(museum, false);
     EXPECT_FALSE(ReplayBit());
@@ -597,6 +607,8 @@ TEST_F(MuseumEditorPageTest, AnEditorThatCannotStartLeavesThePagePlain)
     h.PointAt(33, 1);
     museum.Update(h.main);
     EXPECT_EQ(museum.Editor().hoverId, -1);
+    // Without the editor the windows keep the 4:3 layout.
+    EXPECT_EQ((Point{window->X(), window->Y()}), placed);
 }
 
 TEST_F(MuseumEditorPageTest, ThePageRunsTheEditorUntilItIsLeft)
