@@ -12,6 +12,7 @@
 #include "core/SystemParameter.h"
 #include "modes/GridScrollBar.h"
 #include "modes/MuseumMode.h"
+#include "modes/Playlist.h"
 #include "modes/SceneEditor.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -493,6 +494,64 @@ TEST(GridScrollBarTest, ListsThatFitOnePageAndBarsWithoutHeightNeverMove)
         }
     }
     h.HoldConfirm(false);
+}
+
+TEST(GridScrollBarTest, ThePlaylistScrollsByRowsAndDrawsItsKnobAlongTheBar)
+{
+    ScreenHarness h;   // 64 x 48
+    h.WriteSolid(u"pl_base", 64, 48, 0xFF000000);
+    h.WriteSolid(u"pl_bar", 4, 40, 0xFFFFFFFF);
+    h.WriteHitTable(u"pl_hit", HitTableBuilder(64, 48, 255).Fill(0, 0, 10, 10, 0));
+    // Two slots to a row, two rows shown; the bar at (60, 8), 40 high.
+    h.Config("[scene playlist]\nbase = pl_base\nhit table = pl_hit\nscroll bar = pl_bar, 1, 60, 8\n"
+             "thumb = 0, 0, 10, 10\nthumb x count = 2\nslot max = 4\n");
+    ScenePlaylist playlist;
+    playlist.Init();
+    ASSERT_TRUE(playlist.Enabled());
+    // Ten entries in five rows, entry k's picture in colour k.
+    for (int32_t k = 0; k < 10; ++k) {
+        UDIB picture;
+        picture.CreateFilled(8, 8, 0xFF000010u + uint32_t(k));
+        playlist.Add(0, k, 0, picture);
+    }
+    // Slots not under the pointer are darkened.
+    auto shown = [](int32_t k) {
+        UDIB pixel;
+        pixel.CreateFilled(1, 1, 0xFF000010u + uint32_t(k));
+        pixel.FillBlend(nullptr, 0x80000000u);
+        return PixelAt(pixel, 0, 0);
+    };
+    playlist.Open();
+    UDIB target;
+    target.CreateFilled(64, 48, 0);
+
+    // The wheel stops at the last page: rows 3 and 4.
+    for (int32_t i = 0; i < 5; ++i) playlist.Scroll(1);
+    playlist.Draw(target);
+    EXPECT_EQ(PixelAt(target, 1, 1), shown(6));
+    EXPECT_EQ(PixelAt(target, 11, 11), shown(9));
+    // The knob is the bar's lower share from 3 / 5 of it: y 32 to 47.
+    EXPECT_EQ(PixelAt(target, 61, 31), 0xFF000000u);
+    EXPECT_EQ(PixelAt(target, 61, 32), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(target, 61, 47), 0xFFFFFFFFu);
+
+    // A click on the first shown slot removes entry 6; the bar keeps its
+    // rows until the list is opened again.
+    h.PointAt(2, 2);
+    EXPECT_EQ(playlist.HitTest(), -2);   // the scroll's redraw first
+    EXPECT_EQ(playlist.HitTest(), kPopupCodeBase + 0);
+    std::list<int32_t> queue;
+    EXPECT_FALSE(playlist.Act(queue));
+    ASSERT_EQ(playlist.Lists()[0].size(), 9u);
+    EXPECT_EQ(playlist.Lists()[0][6].index, 7);
+    playlist.Scroll(-3);
+    target.Fill(nullptr, 0);
+    playlist.Draw(target);
+    EXPECT_EQ(PixelAt(target, 11, 1), shown(1));
+    // Back at the top, the knob is the bar's first 16 rows.
+    EXPECT_EQ(PixelAt(target, 61, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(target, 61, 23), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(target, 61, 24), 0xFF000000u);
 }
 
 TEST(SceneEditorRecordsTest, ButtonRowsLayOutHitTestAndHover)
