@@ -6,6 +6,7 @@
 
 #include "base/NamePattern.h"
 
+#include <cstdint>
 #include <regex>
 #include <string>
 
@@ -24,6 +25,22 @@ std::wstring Utf32ForRegex(std::u16string_view s)
             ++i;
         } else {
             out.push_back(wchar_t(c));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf16FromRegex(const std::wstring& s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (const wchar_t w : s) {
+        const uint32_t c = uint32_t(w);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
         }
     }
     return out;
@@ -59,4 +76,15 @@ bool NamePattern::Matches(std::u16string_view name) const
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool NamePattern::ReplaceAll(std::u16string& text, std::u16string_view format) const
+{
+    if (!impl_) return false;
+    try {
+        text = Utf16FromRegex(std::regex_replace(Utf32ForRegex(text), impl_->re, Utf32ForRegex(format)));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }

@@ -757,7 +757,13 @@ int32_t CVKXXCoreBasic::MuseumDecide()
 {
     if (museumMode.Selection() < 0) return 0;
     const bool leave = museumMode.Act();
-    if (!leave && GetSystemParameter().gameState == 8) museumMode.Update(GetScreenCompositor().Main());
+    // The page is redrawn at once; the frame that shows it is presented now,
+    // since the next update starts with nothing to present.
+    CSystemParameter& sp = GetSystemParameter();
+    if (!leave && sp.gameState == 8) {
+        museumMode.Update(GetScreenCompositor().Main());
+        if (sp.redrawAll) Draw(nullptr);
+    }
     return leave ? 1 : 0;
 }
 

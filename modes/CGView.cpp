@@ -166,7 +166,8 @@ void CCGViewWindow::Input(UDIB& target)
                 s = i + 1;
                 onButton = true;
             }
-        if (!onButton && image_.HitTest(c.x, c.y)) s = kPanel;
+        // The panel's offset is the window position: it is hit at the cursor.
+        if (!onButton && image_.HitTest(sp.cursorX, sp.cursorY)) s = kPanel;
         auto redrawAll = [&]() {
             command = kRedraw;
             Draw(target, 0, 0, 0);
@@ -219,7 +220,8 @@ void CCGViewWindow::Draw(UDIB& target, int32_t, int32_t, DrawFlags)
 {
     if (!IsVisible() || OverlayDrawn() || command != kRedraw) return;
     GetScreenCompositor().DrawScene(target);
-    target.Draw(kBlendOwn, drawX_, drawY_, image_);
+    // The panel's own offset is the window position.
+    target.Draw(kBlendOwn, 0, 0, image_);
     DrawNumber(target, std::max(currentNumber_, 0), nowPos_, nowSpace_);
     DrawNumber(target, std::max(total_, 0), allPos_, allSpace_);
 }

@@ -244,8 +244,9 @@ void CMuseumMode::BuildPage()
     if (LoadImageByKey(section, u"under base", under)) image_.Draw(kBlendOwn, 0, 0, under);
     pageBase_.Release();
     LoadImageByKey(section, u"base", pageBase_);
+    // An image name: its cells (the animation) come from the picture.
     loading_.Release();
-    LoadImageSpecText(section, u"loading", loading_);
+    LoadImageByKey(section, u"loading", loading_);
     BuildThumbnailRequests();
     const int32_t slots = int32_t(thumbPos_.size());
     if (pageBase_.HasSubImageArray() && int32_t(pageBase_.subImageCount) >= slots)
@@ -256,11 +257,23 @@ void CMuseumMode::BuildPage()
             percentNumber_.SetCell(percentDigits_[d]);
             image_.Draw(kBlendOwn, d * percentSpace_, 0, percentNumber_);
         }
-    for (int32_t j = 0; j < slots; ++j) {
+    for (int32_t j = 0; j < slots; ++j)
         image_.Draw(kBlendOwn, thumbPos_[size_t(j)].x + thumbBasePos_.x, thumbPos_[size_t(j)].y + thumbBasePos_.y,
                     thumbBase_);
-        DrawThumbnail(image_, j, false);
-    }
+    // The page without its thumbnails: a finished one restores its slot from
+    // here, so nothing of the loading picture stays beside or under it.
+    pageBackground_.Release();
+    if (pageBackground_.Create(image_.Width(), image_.Height())) pageBackground_.Draw(kBlendCopy, 0, 0, image_);
+    for (int32_t j = 0; j < slots; ++j) DrawThumbnail(image_, j, false);
+}
+
+void CMuseumMode::RedrawSlot(int32_t slot)
+{
+    if (slot < 0 || size_t(slot) >= thumbPos_.size()) return;
+    const Point at = thumbPos_[size_t(slot)];
+    const DIBRect area{at.x + loading_.offsetX, at.y + loading_.offsetY, loading_.cell.width, loading_.cell.height};
+    if (pageBackground_.HasPixels()) image_.Draw(kBlendCopy, area.x, area.y, pageBackground_, &area);
+    DrawThumbnail(image_, slot, false);
 }
 
 void CMuseumMode::DrawThumbnail(UDIB& target, int32_t slot, bool highlighted)
@@ -312,9 +325,12 @@ bool CMuseumMode::PollThumbnails(UDIB* target)
 {
     uint8_t done = 0;
     bool changed = false;
+    // A finished thumbnail (or a failed one, which shows nothing) takes the
+    // place of its loading picture.
     auto drawn = [](void* context, size_t index) {
         auto* self = static_cast<CMuseumMode*>(context);
-        if (self->entries_[index].state.load() == kThumbnailDone) self->DrawThumbnail(self->image_, int32_t(index), false);
+        const int32_t state = self->entries_[index].state.load();
+        if (state == kThumbnailDone || state == kThumbnailFailed) self->RedrawSlot(int32_t(index));
     };
     if (QueueThumbnailJob(jobs_, this, drawn, done)) changed = true;
     (void)target;
@@ -350,10 +366,11 @@ void CMuseumMode::Update(UDIB& target)
     }
     if (s == selection_ && !forced) return;
     target.Draw(kBlendCopy, 0, 0, image_);
+    // A disabled tab keeps its cell, and is drawn like the others.
     for (size_t i = 0; i < tabs_.size(); ++i) {
         UDIB& tab = tabs_[i];
-        if (tab.currentCell == kCellDisabled && tab.cellCount >= 4) continue;
-        SetCellIfAny(tab, int32_t(i) == page_ ? kCellCurrent : s == kTabFirst + int32_t(i) ? kCellHover : kCellNormal);
+        if (TabEnabled(int32_t(i)))
+            SetCellIfAny(tab, int32_t(i) == page_ ? kCellCurrent : s == kTabFirst + int32_t(i) ? kCellHover : kCellNormal);
         target.Draw(kBlendOwn, 0, 0, tab);
     }
     SetCellIfAny(returnToTitle_, s == kReturnToTitle ? kCellHover : kCellNormal);
@@ -563,9 +580,9 @@ void CMuseumMode::ActOnCG(int32_t code)
     if (code < 0 || code >= kMaxThumbnails || !ItemShown(code)) return;
     const uint8_t cutIn = sp.cutIn;
     if (!keepCutIn_ && !CutInsDisplayed()) sp.cutIn = sp.cutIn ? 0 : 1;
+    // The selection stays: the viewer's decisions come through it.
     if (viewer_.Open(group_, code)) {
         SetReplayBit(true);
-        selection_ = -2;
     } else {
         sp.cutIn = cutIn;
     }
@@ -589,11 +606,9 @@ void CMuseumMode::ActOnScene(int32_t code)
 {
     CSystemParameter& sp = GetSystemParameter();
     selection_ = -2;
+    // An empty playlist starts nothing, and its pop-up stays.
     if (playlist_.IsOpen()) {
-        if (playlist_.Act(queue_)) {
-            playlist_.Close();
-            StartSceneReplay();
-        }
+        if (playlist_.Act(queue_) && StartSceneReplay()) playlist_.Close();
         return;
     }
     if (routes_.IsOpen()) {
@@ -795,5 +810,5 @@ void CMuseumMode::FinishThumbnails()
         PollThumbnails(nullptr);
         if (pending()) WaitThumbnailJobs(jobs_);
     }
-    for (int32_t j = 0; j < int32_t(thumbPos_.size()); ++j) DrawThumbnail(image_, j, false);
+    for (int32_t j = 0; j < int32_t(thumbPos_.size()); ++j) RedrawSlot(j);
 }

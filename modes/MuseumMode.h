@@ -120,6 +120,7 @@ private:
     void SetVolumeFromCursor();
     void SetVolume(float value);
     void DrawThumbnail(UDIB& target, int32_t slot, bool highlighted);
+    void RedrawSlot(int32_t slot);
     void DrawSlider(UDIB& target);
     bool LoadOwnBase();
     int32_t ItemCount() const;
@@ -173,6 +174,7 @@ private:
     ScenePlaylist playlist_;
     SceneRouteSelect routes_;
     UDIB loading_;
+    UDIB pageBackground_;   // the own image of pages 1 and 2 without thumbnails
     // The playlists' thumbnails after a load, built by workers of their own.
     ThumbnailJobSet playlistJobs_;
     std::deque<ThumbnailEntry> playlistEntries_;

@@ -221,7 +221,8 @@ void ScenePlaylist::Add(int32_t group, int32_t index, int32_t route, const UDIB&
 
 void ScenePlaylist::AddThumbnail(int32_t group, int32_t index, const UDIB& thumbnail)
 {
-    thumbnails_.try_emplace(Key(group, index), thumbnail);
+    // A thumbnail not built yet is not kept: the museum builds it later.
+    if (thumbnail.HasPixels()) thumbnails_.try_emplace(Key(group, index), thumbnail);
 }
 
 void ScenePlaylist::Scroll(int32_t delta)

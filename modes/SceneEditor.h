@@ -75,6 +75,21 @@ struct BackgroundSelectTab {
     std::deque<ThumbnailEntry> backgroundThumbnails;
     std::deque<ThumbnailEntry> variantThumbnails;
     // (tab 0's own additions below)
+    static constexpr uint8_t kKindBackground = 0, kKindCG = 1;
+    static constexpr uint8_t kNoChoice = 255;   // index after a page change, variant while the list is open
+
+    // Every page button to 1, then button k of group g (0 or 1) to 3.
+    void SetPageButtons(int32_t group, int32_t k);
+    // The jobs of what is shown: the page's or the variant list's.
+    std::deque<ThumbnailEntry>& ShownJobs() { return variantList ? variantThumbnails : backgroundThumbnails; }
+    // The first entry of the visible rows (0 outside the variant list).
+    int32_t FirstShown() const;
+    // An entry that can be hovered and clicked.
+    bool Selectable(int32_t entry);
+    // The base, the visible slots and, in the variant list, the bar base.
+    void DrawCanvas();
+    // One entry into its slot, when the slot is visible.
+    void DrawSlot(UDIB& target, int32_t entry, bool hovered);
 };
 
 // ---------------------------------------------------------------- tab 1 (bust-up settings)
@@ -96,6 +111,8 @@ struct BustupSettingTab {
     UDIB switchButton;   // option: 0 normal, 1 chosen, 2 not available
     Rect posRegion{};    // left, top, right = x + width, bottom = y + height
     // (tab 1's own additions below)
+    static constexpr int32_t kPanel = 0, kOrderUp = 2, kOrderDown = 3, kPosition = 4;
+    static constexpr int32_t kOnOffBase = 80, kIconBase = 100, kSwitchBase = 256;
 };
 
 // ---------------------------------------------------------------- tab 2 (message editing)
@@ -280,7 +297,7 @@ public:
     void PurgeEmptyFreeMessages();
 
     // ---- tab 3 (data store) ----
-    // "buex_ds%02d.dat" in the save folder; false when the path is too long.
+    // "buex_ds%02d.dat" in the save folder; false for a negative slot.
     bool SlotFilePath(int32_t slot, std::u16string& path) const;
     bool SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail);
     // Null target: into the editor and the live scene; else the slot's scene

@@ -100,6 +100,9 @@ struct SceneCharacter {
     // The face list of the current pose, as an index into faces so that a
     // copied character keeps its own (-1 none).
     int32_t currentFaces = -1;
+    // tab 1 (bust-up settings): "info"/"under_wear", kept apart from the
+    // switch's options, which a hidden switch layout clears.
+    int32_t underWearCount = 0;
 
     bool Shown() const { return state < kOffBit; }
     // The current face list (empty when there is none).

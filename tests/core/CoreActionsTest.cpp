@@ -32,9 +32,14 @@ public:
         return true;
     }
     void ConfirmQuit() override { ++quits; }
+    void Draw(UDIB* target) override
+    {
+        ++presents;
+        CVKXXCoreBasic::Draw(target);
+    }
     std::vector<int32_t> opened, saved, loaded;
     bool saveResult = true;
-    int titles = 0, quits = 0;
+    int titles = 0, quits = 0, presents = 0;
 };
 
 // A screen that opens, records its decisions and leaves a given hit code.
@@ -430,6 +435,22 @@ TEST_F(CoreActionsTest, CustomMapAndChoiceRestoreTheFlagsTheyStoredWhenDecided)
     EXPECT_FALSE(rec.OpenChoice());
     EXPECT_EQ(sp.gameState, 0);
     EXPECT_EQ(GetScreenStateFlags().word0, ScreenStateFlags::kAuto);
+}
+
+// A museum decision redraws the page at once; the frame that shows it is
+// presented then, not when the pointer next moves.
+TEST_F(CoreActionsTest, AMuseumDecisionIsPresentedAtOnce)
+{
+    ASSERT_TRUE(ParseConfigText(GetConfigStore(), "[museum phase]\nbase = white\nmode0 = white\nmode1 = black\n"
+                                                  "return to title = black\n[museum phase - bgm]\n"
+                                                  "[museum phase - cg]\n"));
+    ASSERT_TRUE(rec.EnterMuseum());
+    rec.FadeEnd();
+    rec.museumMode.Select(CMuseumMode::kTabFirst + 1);
+    const int before = rec.presents;
+    EXPECT_EQ(rec.MuseumDecide(), 0);
+    EXPECT_EQ(rec.museumMode.CurrentPage(), 1);
+    EXPECT_EQ(rec.presents, before + 1);
 }
 
 TEST_F(CoreActionsTest, ReturnToTitleClearsTheGameAndJumpsToTitle)

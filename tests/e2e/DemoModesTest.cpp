@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -121,26 +122,97 @@ TEST_F(DemoModes, TheMapFromTheConfigurationAloneLeadsToTheChosenPlace)
     EXPECT_NE(scene2.find("name bg02"), std::string::npos) << scene2;
 }
 
+// Pixels of an area whose colour passes a test.
+template <typename Test>
+int CountPixels(const UDIB& image, int32_t left, int32_t top, int32_t right, int32_t bottom, Test test)
+{
+    int n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) n += test(At(image, x, y)) ? 1 : 0;
+    return n;
+}
+
+bool Near(Colour a, Colour b, int tolerance = 12)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
 TEST_F(DemoModes, TheMuseumPlaysATrackAndReplaysTheChosenRoute)
 {
-    Run(Click(70, 700, 560) + "200 capture museum.bmp\n" + Click(230, 300, 255) + Click(300, 180, 344) +
-        "330 capture music.bmp\n" + Click(370, 481, 92) + "450 capture scenes.bmp\n" + Click(480, 401, 230) +
-        Click(580, 401, 320) + "700 capture replay.bmp\n700 dump replay.txt\n710 click 300 500\n900 capture back.bmp\n"
+    Run(Click(70, 700, 560) + "200 capture museum.bmp\n" + Click(230, 300, 255) + "230 capture picked.bmp\n" +
+        Click(300, 180, 344) + "330 capture music.bmp\n" + Click(370, 481, 92) + "450 capture scenes.bmp\n" +
+        Click(480, 401, 230) + "480 capture routes.bmp\n570 move 401 320\n570 capture route2.bmp\n" +
+        "580 click 401 320\n700 capture replay.bmp\n700 dump replay.txt\n710 click 300 500\n900 capture back.bmp\n"
         "901 quit\n");
     // The title's special button opens the museum on its music page.
     const UDIB museum = Capture(u"museum.bmp");
     const Colour tab = At(museum, 60, 90);
     EXPECT_GT(tab.r, 180) << "the music tab is the current page";
-    // Track 2 chosen, then played: its plate in the playing look.
-    const Colour track = At(Capture(u"music.bmp"), 130, 255);
-    EXPECT_GT(track.r, 180);
-    EXPECT_LT(track.b, 110);
-    // The scene page shows both thumbnails; the second scene's second route
-    // replays on the evening road, and its end returns to the museum.
-    const Colour thumb = At(Capture(u"scenes.bmp"), 130, 180);
+    // Track 2 chosen: its plate in the playing look in the frame of the click.
+    for (const char16_t* name : {u"picked.bmp", u"music.bmp"}) {
+        const Colour track = At(Capture(name), 130, 255);
+        EXPECT_GT(track.r, 180) << Utf8FromWide(name);
+        EXPECT_LT(track.b, 110) << Utf8FromWide(name);
+    }
+    // The scene page shows both thumbnails.
+    const UDIB scenes = Capture(u"scenes.bmp");
+    const Colour thumb = At(scenes, 130, 180);
     EXPECT_GT(thumb.r + thumb.g + thumb.b, 250) << "the classroom scene's thumbnail (darkened while not under the pointer)";
+    // The second scene has two routes: the choice opens over the page in the
+    // frame of the click, its two rows named, the one under the pointer red.
+    const UDIB routes = Capture(u"routes.bmp"), route2 = Capture(u"route2.bmp");
+    const Colour header = At(routes, 300, 222), page = At(scenes, 300, 222);
+    EXPECT_LT(header.r, 80) << "the choice's header over the page";
+    EXPECT_GT(header.b, header.r);
+    EXPECT_GT(page.r, 150) << "the page there before";
+    auto white = [](Colour c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    auto red = [](Colour c) { return c.r > 160 && c.g < 90 && c.b < 90; };
+    EXPECT_GT(CountPixels(routes, 236, 260, 564, 300, white), 40) << "the first route's name";
+    EXPECT_GT(CountPixels(routes, 236, 304, 564, 344, white), 40) << "the second route's name";
+    EXPECT_GT(CountPixels(route2, 236, 304, 564, 344, red), 40) << "the second route under the pointer";
+    EXPECT_EQ(CountPixels(route2, 236, 260, 564, 300, red), 0);
+    // The second route replays on the evening road, and its end returns to
+    // the museum.
     const std::string replay = Dump(u"replay.txt");
     EXPECT_NE(replay.find("name bg02"), std::string::npos) << replay;
     const UDIB back = Capture(u"back.bmp");
     EXPECT_GT(At(back, 420, 90).r, 180) << "the scene tab is the current page again";
+    EXPECT_TRUE(Near(At(back, 300, 222), page)) << "the choice closed";
+}
+
+// The CG page's thumbnail opens the viewer on the page's first picture; a
+// click off its panel shows the next one, its exit button closes it, and a
+// click past the last picture closes it too.
+TEST_F(DemoModes, TheCGViewerShowsAndStepsThroughTheGalleryPage)
+{
+    Run(Click(70, 700, 560) + Click(230, 300, 92) + "260 capture cgpage.bmp\n" + Click(300, 200, 230) +
+        "300 capture cg1.bmp\n" + Click(350, 200, 230) + "350 capture cg2.bmp\n" + Click(400, 710, 560) +
+        "400 capture closed.bmp\n400 dump closed.txt\n" + Click(450, 200, 230) + Click(500, 200, 230) +
+        Click(550, 200, 230) + "550 capture end.bmp\n550 dump end.txt\n551 quit\n");
+    const UDIB page = Capture(u"cgpage.bmp"), cg1 = Capture(u"cg1.bmp"), cg2 = Capture(u"cg2.bmp");
+    EXPECT_GT(At(page, 300, 90).r, 180) << "the CG tab is the current page";
+    EXPECT_TRUE(Near(At(page, 200, 350), At(page, 600, 350))) << "nothing of the loading picture under the thumbnail";
+    // The first picture (ev01: an evening sky, a pink figure) in the frame of
+    // the click, the panel over its lower right.
+    const Colour figure1 = At(cg1, 400, 300), sky1 = At(cg1, 400, 10);
+    EXPECT_FALSE(Near(figure1, At(page, 400, 300)));
+    EXPECT_TRUE(Near(figure1, Colour{0xE0, 0x70, 0x8A})) << figure1.r << " " << figure1.g << " " << figure1.b;
+    EXPECT_LT(sky1.r + sky1.g, 140) << "the sky's dark top";
+    const Colour panel = At(cg1, 600, 560);
+    EXPECT_GT(panel.b, panel.r + 15) << "the viewer's panel";
+    EXPECT_GT(CountPixels(cg1, 650, 540, 770, 580, [](Colour c) { return c.r > 200 && c.g > 200; }), 1000)
+        << "the exit button";
+    // The second picture (ev02: a starry night, a blue figure).
+    const Colour figure2 = At(cg2, 400, 300);
+    EXPECT_TRUE(Near(figure2, Colour{0x5A, 0x7A, 0xC8})) << figure2.r << " " << figure2.g << " " << figure2.b;
+    // The exit button brings the page back as it was.
+    const UDIB closed = Capture(u"closed.bmp");
+    EXPECT_TRUE(Near(At(closed, 400, 300), At(page, 400, 300)));
+    EXPECT_TRUE(Near(At(closed, 200, 200), At(page, 200, 200), 40)) << "the thumbnail";
+    EXPECT_NE(Dump(u"closed.txt").find("screen flags 00000000"), std::string::npos);
+    // Open, next, next: past the last picture the viewer closes.
+    const std::string end = Dump(u"end.txt");
+    EXPECT_NE(end.find("game state 8"), std::string::npos) << end;
+    EXPECT_NE(end.find("screen flags 00000000"), std::string::npos) << end;
+    EXPECT_TRUE(Near(At(Capture(u"end.bmp"), 400, 300), At(page, 400, 300)));
 }

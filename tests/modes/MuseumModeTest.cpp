@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ByteStream.h"
+#include "base/ImageFormat.h"
+#include "base/Singleton.h"
 #include "core/Gallery.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
@@ -24,10 +27,10 @@ std::string MuseumConfig()
            "mode state = @museum\n"
            "base = m_base\n"
            "mode0 = m_tab, 4\nmode0 state = 1\n"
-           "mode1 = m_tab, 4\nmode1 state = 2\n"
-           "mode2 = m_tab, 4\nmode2 state = 4\n"
-           "mode3 = m_tab, 4\nmode3 state = 8\n"
-           "return to title = m_tab, 4\n"
+           "mode1 = m_tab, 4, 8, 0\nmode1 state = 2\n"
+           "mode2 = m_tab, 4, 16, 0\nmode2 state = 4\n"
+           "mode3 = m_tab, 4, 24, 0\nmode3 state = 8\n"
+           "return to title = m_tab, 4, 56, 40\n"
            "[museum phase - bgm]\n"
            "hit table = m_hit\n"
            "track01 = m_tab, 4\ntrack01 name = bgm01\n"
@@ -99,6 +102,20 @@ TEST_F(MuseumTest, TabsAreEnabledOnlyByTheirMask)
             EXPECT_FALSE(museum.Act());
             EXPECT_EQ(museum.CurrentPage(), 1);
         }
+    }
+}
+
+// A disabled tab keeps its disabled look when the hover redraws the tabs.
+TEST_F(MuseumTest, DisabledTabsStayDrawnWhenThePointerMoves)
+{
+    CMuseumMode museum;
+    h.Variable(u"@museum") = 5;
+    ASSERT_TRUE(museum.Enter(h.main));
+    for (const int32_t x : {17, 1, 40}) {
+        SelectAt(museum, x, 1);
+        EXPECT_EQ(*h.main.PixelAt(9, 1), 0xFF404040u) << x;
+        EXPECT_EQ(*h.main.PixelAt(25, 1), 0xFF404040u) << x;
+        EXPECT_EQ(*h.main.PixelAt(17, 1), x == 17 ? 0xFF202020u : 0xFF101010u) << "an enabled tab";
     }
 }
 
@@ -325,4 +342,187 @@ TEST_F(MuseumTest, PlaylistEntriesOfAnyStoredNumbersAreKept)
     EXPECT_EQ(museum.Playlists().Lists()[0].size(), 2u);
     EXPECT_FALSE(museum.Playlists().HasThumbnail(INT32_MAX, 50));
     EXPECT_FALSE(museum.Playlists().HasThumbnail(INT32_MIN, -7));
+}
+
+namespace {
+
+// Colour of the main image at (x, y), alpha dropped.
+uint32_t Rgb(const UDIB& image, int32_t x, int32_t y) { return *image.PixelAt(x, y) & 0x00FFFFFFu; }
+
+// The CG page with one thumbnail slot whose page holds two pictures (red,
+// then green), and the viewer's panel (blue, at 40, 36) with its exit button.
+struct MuseumViewerTest : MuseumTest {
+    void SetUp() override
+    {
+        MuseumTest::SetUp();
+        ProcessWide<CVKXXObjectManagerBasic>::Reset();
+        h.Config(MuseumConfig() + "[museum phase - cg]\nloading = m_loading\n"
+                                  "[cg viewer]\nbase = v_panel\npanel pos = 40, 36\nexit = v_exit, 3, 12, 2\n");
+        // The loading picture: two cells of 20 x 14 (red, green), larger
+        // than the thumbnail (16 x 12, white).
+        h.WriteFile(u"graphics/m_loading.vks", LoadingPicture());
+        h.WriteSolid(u"cgthumb0_0", 16, 12, 0xFFFFFFFF);
+        h.WriteSolid(u"cg_a", 64, 48, 0xFFFF0000);
+        h.WriteSolid(u"cg_b", 64, 48, 0xFF00FF00);
+        h.WriteSolid(u"v_panel", 20, 10, 0xFF0000FF);
+        h.WriteCells(u"v_exit", 6, 6, {0xFF111111, 0xFFFFFF00, 0xFFFF00FF});
+        CCGGallery& gallery = GetSystemParameter().gallery;
+        GalleryEntry a, b;
+        a.names = {0};
+        b.names = {1};
+        gallery.groups = {GalleryGroup{GalleryPage{a, b}}};
+        gallery.names = {GalleryName{1, u"*cg_a"}, GalleryName{1, u"*cg_b"}};
+        h.Variable(u"@museum") = -1;
+        ASSERT_TRUE(museum.Enter(h.main));
+        museum.Select(CMuseumMode::kTabFirst + 1);
+        museum.Act();
+        ASSERT_EQ(museum.CurrentPage(), 1);
+    }
+    void TearDown() override { ProcessWide<CVKXXObjectManagerBasic>::Reset(); }
+    static std::vector<uint8_t> LoadingPicture()
+    {
+        std::vector<uint8_t> pixels;
+        for (int32_t row = 0; row < 28; ++row)   // bottom-up: the green cell first
+            for (int32_t i = 0; i < 20; ++i)
+                for (int b = 0; b < 4; ++b) pixels.push_back(uint8_t((row < 14 ? 0xFF00FF00u : 0xFFFF0000u) >> (8 * b)));
+        GraphicsImageParams p;
+        p.width = 20;
+        p.height = 28;
+        p.cellCount = 2;
+        p.pixels = pixels.data();
+        std::vector<uint8_t> out;
+        EXPECT_EQ(BuildGraphicsImage(p, out), 0);
+        return out;
+    }
+    bool Replaying() const { return (GetScreenStateFlags().word0 & ScreenStateFlags::kReplay) != 0; }
+    // A decision with the pointer at (x, y), then the frame after it.
+    void ClickAt(int32_t x, int32_t y)
+    {
+        SelectAt(museum, x, y);
+        museum.Act();
+        museum.Update(h.main);
+    }
+    CMuseumMode museum;
+};
+
+} // namespace
+
+// While the thumbnail is built the loading picture stands in its place, one
+// cell of it; once built, the thumbnail replaces it whole.
+TEST_F(MuseumViewerTest, TheLoadingPictureStandsInTheThumbnailsPlace)
+{
+    const UDIB& own = museum.OwnImage();
+    const uint32_t cell = Rgb(own, 18, 12);
+    EXPECT_TRUE(cell == 0xFF0000u || cell == 0x00FF00u) << std::hex << cell;
+    EXPECT_EQ(Rgb(own, 18, 26), 0x000080u) << "one cell, not the strip";
+    museum.FinishThumbnails();
+    EXPECT_EQ(Rgb(own, 18, 12), 0x000080u) << "nothing of the loading picture beside the thumbnail";
+    EXPECT_EQ(Rgb(own, 5, 23), 0x000080u) << "nor under it";
+    const uint32_t thumbnail = Rgb(own, 5, 12);
+    EXPECT_TRUE(thumbnail == 0x7F7F7Fu || thumbnail == 0x808080u) << "the thumbnail, darkened " << std::hex << thumbnail;
+}
+
+TEST_F(MuseumViewerTest, TheViewerDrawsThePictureAndItsPanelAndStepsThroughThePage)
+{
+    museum.FinishThumbnails();
+    ClickAt(5, 15);   // the thumbnail
+    ASSERT_TRUE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0xFF0000u) << "the first picture";
+    EXPECT_EQ(Rgb(h.main, 42, 45), 0x0000FFu) << "the panel at its position";
+    EXPECT_EQ(Rgb(h.main, 53, 39), 0xFFFF00u) << "the exit button on the panel";
+    EXPECT_EQ(museum.Viewer().CurrentNumber(), 1);
+
+    // A click off the panel shows the next picture; one on the panel nothing.
+    ClickAt(5, 5);
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0x00FF00u);
+    EXPECT_EQ(museum.Viewer().CurrentNumber(), 2);
+    ClickAt(42, 45);
+    EXPECT_TRUE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0x00FF00u);
+
+    // The wheel steps back; the exit button closes the viewer onto the page.
+    museum.WheelUp();
+    museum.Update(h.main);
+    EXPECT_EQ(Rgb(h.main, 5, 5), 0xFF0000u);
+    ClickAt(53, 39);
+    EXPECT_FALSE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 40, 40), 0x000080u) << "the page's base again";
+}
+
+TEST_F(MuseumViewerTest, NextOnTheLastPictureClosesTheViewer)
+{
+    museum.FinishThumbnails();
+    ClickAt(5, 15);
+    ClickAt(5, 5);
+    ASSERT_EQ(museum.Viewer().CurrentNumber(), 2);
+    ClickAt(5, 5);
+    EXPECT_FALSE(Replaying());
+    EXPECT_EQ(Rgb(h.main, 40, 40), 0x000080u);
+}
+
+namespace {
+
+// The scene page with the playlist pop-up: its "play" at the bottom left.
+struct MuseumPlaylistTest : MuseumTest {
+    void SetUp() override
+    {
+        MuseumTest::SetUp();
+        h.Config(MuseumConfig() + "[scene playlist]\nbase = m_base\nhit table = p_hit\n");
+        h.WriteHitTable(u"p_hit", HitTableBuilder(64, 48, 255).Fill(0, 40, 10, 8, ScenePlaylist::kPlay));
+        h.WriteSolid(u"scthumb0_0", 16, 12, 0xFF00FF00);
+        GetSystemParameter().thumbnails.MarkAllSeen();
+        h.Variable(u"@museum") = -1;
+        museum = std::make_unique<CMuseumMode>();
+        ASSERT_TRUE(museum->Enter(h.main));
+        museum->Select(CMuseumMode::kTabFirst + 2);
+        museum->Act();
+        ASSERT_EQ(museum->CurrentPage(), 2);
+    }
+    void PressPlay()
+    {
+        SelectAt(*museum, 5, 44);
+        ASSERT_EQ(museum->Selection(), kPopupCodeBase + ScenePlaylist::kPlay);
+        museum->Act();
+    }
+    std::unique_ptr<CMuseumMode> museum;
+};
+
+} // namespace
+
+// An empty playlist starts nothing and its pop-up stays; a filled one
+// replays and closes it.
+TEST_F(MuseumPlaylistTest, PlayReplaysOnlyAFilledPlaylist)
+{
+    CSystemParameter& sp = GetSystemParameter();
+    sp.gameState = 8;
+    museum->Select(CMuseumMode::kPlaylistButton);
+    museum->Act();
+    ASSERT_TRUE(museum->Playlists().IsOpen());
+    PressPlay();
+    EXPECT_TRUE(museum->Playlists().IsOpen());
+    EXPECT_EQ(sp.gameState, 8);
+    museum->Playlists().Add(0, 0, 0, UDIB());
+    PressPlay();
+    EXPECT_FALSE(museum->Playlists().IsOpen());
+    EXPECT_EQ(sp.gameState, 0);
+    EXPECT_NE(GetScreenStateFlags().word0 & ScreenStateFlags::kReplay, 0u);
+}
+
+// A scene added while its thumbnail is still being built gets its picture
+// when the page is next entered.
+TEST_F(MuseumPlaylistTest, AnEntryAddedBeforeItsThumbnailWasBuiltGetsItLater)
+{
+    museum->Select(CMuseumMode::kAddPlaylist);
+    museum->Act();
+    ASSERT_EQ(museum->ClickMode(), 1);
+    ASSERT_NE(museum->Thumbnails()[0].state.load(), kThumbnailDone);
+    museum->Select(0);
+    museum->Act();
+    ASSERT_EQ(museum->Playlists().Lists()[0], (Playlist{{0, 0, 0}}));
+    EXPECT_FALSE(museum->Playlists().HasThumbnail(0, 0));
+    museum->Select(CMuseumMode::kTabFirst);
+    museum->Act();
+    museum->Select(CMuseumMode::kTabFirst + 2);
+    museum->Act();
+    EXPECT_TRUE(museum->Playlists().HasThumbnail(0, 0));
 }

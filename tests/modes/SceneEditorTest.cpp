@@ -30,7 +30,7 @@ constexpr uint32_t kMenuCells[4] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF0000
 // The four tab nodes, each with the least its tab's layout load needs.
 std::string TabNodes()
 {
-    return "bg_select: {} setting_bu: {} "
+    return "bg_select: { page_select: [ [] [] ] } setting_bu: { switchs: [ {} {} {} {} {} {} ] characters: [] } "
            "edit_message: { sub_menu: [] edit_command: {} color_picker: { color_bar: [{}] } } data_store: {}";
 }
 
@@ -370,6 +370,9 @@ TEST_F(SceneEditorTest, FramesDrawTheSceneAndTheMenuOnlyWhenSomethingChanged)
     EXPECT_EQ(PixelAt(h.main, 1, 1), kMenuCells[1]);
     EXPECT_EQ(PixelAt(h.main, 9, 1), kMenuCells[3]);
     EXPECT_EQ(GetSystemParameter().redrawAll, 1);
+    // Tab 1's help banner fades in first.
+    clock.Sleep(BustupSceneEditor::kNoticeFade);
+    Frame(50, 20);
     // Nothing changed: nothing drawn.
     GetSystemParameter().redrawAll = 0;
     h.main.Fill(nullptr, 0xFF000000);

@@ -28,6 +28,7 @@
 #include "tools/lib/ArchiveFile.h"
 #include "tools/lib/CgDat.h"
 #include "tools/lib/MapInfo.h"
+#include "tools/lib/SceneSlotText.h"
 #include "tools/lib/ScriptAssembler.h"
 #include "tools/lib/StartupSettingsWriter.h"
 
@@ -233,6 +234,30 @@ bool MapInfo(Corpus& c)
     return true;
 }
 
+bool SceneSlots(Corpus& c)
+{
+    // The characters and wear lists the target configures.
+    constexpr std::string_view kSlots[] = {
+        "thumb 0102030405060708\nthumb 1112131415161718\nbackground 0 1 2 255\n"
+        "order 2 0 -0.5 1 0 2 0 1 3\norder 1 2 0 0 1 0 0 0 1\nwindow -1\n"
+        "name 16 20 10 200 1 0 0\nline \"花子\"\ntext 16 20 10 230 2 0 0\nline \"こんにちは\"\nline \"\"\n"
+        "free 1 0 30 40 32 16 0xFFFFFFFF 0xFF000000\nlines 16 16 30 40 0 0 1\nline \"やあ\"\n"
+        "buinfo 0.5 1 0\nwear 0 1\nwear 1 0 0\n",
+        "background 1 0 0 0\norder 1 0 1 0 0 0 0 0 0\norder 2 3 -1 0 0 0 0 0 0\nwindow 0\n"
+        "name 0 0 0 0 0 0 0\ntext 0 0 0 0 0 0 0\nbuinfo 0 0 0\nwear\nwear 1\n",
+    };
+    for (std::string_view text : kSlots) {
+        Bytes bytes;
+        std::string error;
+        if (!BuildSceneSlot(text, 2, 2, bytes, error)) {
+            std::fprintf(stderr, "make-fuzz-corpus: scene slot: %s\n", error.c_str());
+            return false;
+        }
+        c.Add("SceneSlotFuzz", bytes);
+    }
+    return true;
+}
+
 bool SaveParts(Corpus& c)
 {
     Bytes cg;
@@ -367,8 +392,8 @@ int main(int argc, char** argv)
     Texts(corpus);
     Sounds(corpus);
     SceneRecords(corpus);
-    if (!Archives(corpus) || !Scripts(corpus) || !MapInfo(corpus) || !SaveParts(corpus) || !SaveFiles(corpus) ||
-        corpus.Failed())
+    if (!Archives(corpus) || !Scripts(corpus) || !MapInfo(corpus) || !SceneSlots(corpus) || !SaveParts(corpus) ||
+        !SaveFiles(corpus) || corpus.Failed())
         return 1;
     return 0;
 }
