@@ -21,6 +21,7 @@
 #include "scene/WindowManager.h"
 #include "support/ScreenHarness.h"
 #include "support/SteppedClock.h"
+#include "tests/modes/EditorTestSupport.h"
 
 namespace {
 
@@ -249,6 +250,22 @@ TEST_F(SceneEditorTest, ANewEntryPutsTheCharactersBackInLayoutOrderInAnUnlockedW
     // Wear 0 is locked: the first unlocked one is worn.
     EXPECT_EQ(first.switches[SceneCharacter::kWear].value, 1);
     EXPECT_EQ(editor->characters[1].switches[SceneCharacter::kWear].value, 0);
+}
+
+TEST(SceneEditorLayersTest, SwitchingTheFrontCharacterOnReplacesItsOwnLayerOnly)
+{
+    EditorFixture f;
+    for (const char16_t* name : {u"bu01f0001a", u"bu01f5001a"}) f.h.WriteSolid(name, 8, 16, 0xFFC08040);
+    ASSERT_TRUE(f.InitTabs());
+    f.BuildScene();
+    f.editor.SelectCharacter(0, true);
+    ASSERT_EQ(f.N(), 2);
+    EXPECT_FALSE(f.PictureOn(2).empty());
+    // Each character still holds the object on its own layer.
+    for (int32_t i = 0; i < f.N(); ++i) {
+        ASSERT_NE(f.Layer(f.N() - i), nullptr);
+        EXPECT_EQ(f.editor.order[size_t(i)].character->layerObject, f.Layer(f.N() - i)->object.get()) << i;
+    }
 }
 
 TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessageLayer)
