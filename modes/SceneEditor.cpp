@@ -343,7 +343,7 @@ void BustupSceneEditor::Update(UDIB& target)
     if (clipped) compositor.DrawScene(target, &area);
     else compositor.DrawScene(target);
     target.SetClipRect(area.left, area.top, area.right, area.bottom);
-    TabDraw(target);
+    TabDraw(target, id);
     for (UDIB& button : menuButtons) target.Draw(kBlendOwn, 0, 0, button);
     if (currentNotice) target.Draw(kBlendOwn, 0, 0, currentNotice->image);
 
@@ -505,10 +505,12 @@ bool BustupSceneEditor::TabUpdate(int32_t& id, int32_t x, int32_t y, bool& redra
     }
 }
 
-void BustupSceneEditor::TabDraw(UDIB& target)
+void BustupSceneEditor::TabDraw(UDIB& target, int32_t id)
 {
     switch (currentTab) {
-    case 0: backgroundTab.Draw(target, hoverId); break;
+    // Tab 0 brightens the thumbnail under the pointer now; the frame after
+    // an action is passed on as a refresh (it rebuilds the variant list).
+    case 0: backgroundTab.Draw(target, hoverId == kRefresh ? kRefresh : id); break;
     case 1: settingTab.Draw(target); break;
     case 2: messageTab.Draw(target); break;
     case 3: storeTab.Draw(target); break;

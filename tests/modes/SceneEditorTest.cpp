@@ -268,6 +268,27 @@ TEST(SceneEditorLayersTest, SwitchingTheFrontCharacterOnReplacesItsOwnLayerOnly)
     }
 }
 
+TEST(SceneEditorTabDrawTest, TheThumbnailShownBrightIsTheOneUnderThePointer)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.InitTabs());
+    f.BuildScene();
+    f.h.main.CreateFilled(64, 48, 0xFF000000);
+    f.editor.SelectTab(0);
+    f.FinishThumbnails();
+    UDIB dim;
+    dim.CreateFilled(1, 1, kThumbColour);
+    dim.FillBlend(nullptr, 0x80000000u);
+    // From nothing onto slot 0, then onto slot 1, where the pointer rests.
+    for (Point at : {Point{30, 30}, Point{1, 1}, Point{21, 1}, Point{22, 2}}) {
+        f.h.PointAt(at.x, at.y);
+        f.editor.Update(f.h.main);
+    }
+    EXPECT_EQ(f.editor.hoverId, 1);
+    EXPECT_EQ(PixelAt(f.h.main, 21, 1), kThumbColour);
+    EXPECT_EQ(PixelAt(f.h.main, 1, 1), PixelAt(dim, 0, 0));
+}
+
 TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessageLayer)
 {
     ASSERT_TRUE(editor->Init());
