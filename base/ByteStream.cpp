@@ -125,7 +125,7 @@ bool ByteReader::I32(int32_t& v)
 bool ByteReader::U64(uint64_t& v)
 {
     if (Remaining() < 8) return false;
-    uint32_t lo, hi;
+    uint32_t lo = 0, hi = 0;
     U32(lo);
     U32(hi);
     v = uint64_t(lo) | (uint64_t(hi) << 32);

@@ -27,6 +27,9 @@ struct Avx2 {
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V MinU8(V a, V b) { return _mm256_min_epu8(a, b); }
+    static V MaxU8(V a, V b) { return _mm256_max_epu8(a, b); }
+    static V Eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
     static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }

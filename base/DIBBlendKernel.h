@@ -11,11 +11,11 @@
 // is c + (((x - c) x w) >> 8) computed as the high half of ((x - c) << 7) x
 // (2 w'), w' = w + (w == 255): exact for bytes (w' = 256 gives x itself) and
 // never outside 16 bits. Power light looks its colour up per pixel; colour
-// burn, which divides, works in 32-bit lanes per channel.
+// burn divides per channel in 32-bit lanes.
 //
 // `O` provides, for a vector type V of kPixels pixels: Load, Store, Zero,
 // Set32, Set16, And, Or, AndNot (~a & b), Add/Sub 16 and 32, AddSatU8,
-// Min16, Max16 (signed), MulLo16, MulHi16 (signed), MulHiU16, MAdd16 (sums
+// MinU8, MaxU8, Eq8, Min16, Max16 (signed), MulLo16, MulHi16 (signed), MulHiU16, MAdd16 (sums
 // of adjacent signed 16-bit products into 32 bits), Shl/Shr 16 and
 // 32 (logical), Eq32, Gt32 (signed), Mask32 (one bit per 32-bit lane, kAll
 // when all are set), DivTrunc32 (truncated single-precision quotient of
@@ -103,6 +103,8 @@ private:
             xEven = O::Or(xOdd, O::Shl32(xOdd, 16));
         } else if constexpr (Mode == kBlendPowerLight) {
             xs = Power(s, c);
+            // The looked-up colour as it stands, with the target's alpha.
+            if constexpr (Opaque && Full) return O::Or(xs, O::And(c, alphaBytes_));
             xEven = Even(xs);
             xOdd = Odd(xs);
         } else {
@@ -162,31 +164,38 @@ private:
         return x;
     }
 
-    // Colour burn per channel in 32-bit lanes: s' = 255 - w + (s x w) / 255
-    // (which is s at weight 255), with the division by 255 as
-    // (t + 1 + (t >> 8)) >> 8, exact for t <= 65025; then 0 when s' + c <
-    // 255, else 255 - ((255 - c) x 255 / s'), where s' = 0 only with c =
-    // 255 and a numerator of 0. The single-precision quotient of numbers
-    // below 2^16 is never rounded across an integer, so it truncates exactly.
+    // Colour burn. s' = 255 - w + (s x w) / 255 (which is s at weight 255)
+    // in 16-bit lanes, with the division by 255 as (t x 0x8081) >> 23, exact
+    // for every 16-bit t. Then, with k = 255 - c, the pixel is 0 where s'
+    // < k (s' + c < 255), else 255 - (k x 255 / s'), where k <= s' keeps the
+    // quotient within a byte and s' = 0 only with k = 0 (a result of 255).
+    // The comparison and the final bytes are worked on all channels at once;
+    // only the division goes per channel into 32-bit lanes, where k is first
+    // zeroed in the black channels so that no quotient there exceeds a byte.
+    // The single-precision quotient of numbers below 2^16 is never rounded
+    // across an integer, so it truncates exactly.
     template <bool Opaque>
     V Burn(V s, V c, V w32) const
     {
-        const V one = O::Set32(1);
-        V out = O::And(c, alphaBytes_);
-        for (int shift = 0; shift < 24; shift += 8) {
-            const V sc = Channel(s, shift), cc = Channel(c, shift);
-            V sp = sc;
-            if constexpr (!(Opaque && Full)) {
-                const V t = O::MulLo16(sc, w32);
-                const V q = O::Shr32(O::Add32(O::Add32(t, one), O::Shr32(t, 8)), 8);
-                sp = O::Add32(O::Sub32(v255x32_, w32), q);
-            }
-            const V numerator = O::MulLo16(O::Sub32(v255x32_, cc), v255x32_);
-            const V r = O::Sub32(v255x32_, O::DivTrunc32(numerator, O::Max16(sp, one)));
-            const V black = O::Gt32(v255x32_, O::Add32(sp, cc));
-            out = O::Or(out, O::Shl32(O::AndNot(black, r), shift));
+        V sp = s;
+        if constexpr (!(Opaque && Full)) {
+            const V w16 = O::Or(w32, O::Shl32(w32, 16));
+            const V rest = O::Sub16(v255x16_, w16);
+            auto scaled = [&](V x) {
+                return O::Add16(rest, O::Shr16(O::MulHiU16(O::MulLo16(x, w16), by255_), 7));
+            };
+            sp = Join(scaled(Even(s)), scaled(Odd(s)));
         }
-        return out;
+        const V k = O::AndNot(c, colourBytes_);
+        const V lit = O::Eq8(O::MinU8(sp, k), k);
+        const V kept = O::And(k, lit);
+        const V d = O::MaxU8(sp, oneBytes_);
+        V q = O::Zero();
+        for (int shift = 0; shift < 24; shift += 8) {
+            const V kc = shift == 16 ? O::Shr32(kept, 16) : Channel(kept, shift);
+            q = O::Or(q, O::Shl32(O::DivTrunc32(O::MulLo16(kc, v255x32_), Channel(d, shift)), shift));
+        }
+        return O::And(O::AndNot(q, lit), O::Or(c, colourBytes_));
     }
 
     const V opacity_, tintAlpha_, tintEven_, tintOdd_;
@@ -196,13 +205,16 @@ private:
     const V evenBytes_ = O::Set32(0x00FF00FFu);
     const V v255x32_ = O::Set32(255);
     const V low8_ = O::Set32(0xFF);
+    const V v255x16_ = O::Set16(255);
+    const V by255_ = O::Set16(0x8081);
+    const V oneBytes_ = O::Set32(0x01010101u);
     const V opaqueWeight_;
 };
 
 // A row of one mode, four vectors at a time: a run that is wholly
 // transparent is skipped, one wholly opaque takes the opaque step (the alpha
 // blend at full opacity copies it); in the rest a transparent vector is not
-// touched. The few pixels left over run the plain loop.
+// touched. The few pixels left over make one vector of their own.
 template <class O, uint32_t Mode, bool Full>
 void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint)
 {
@@ -233,7 +245,17 @@ void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, u
         for (size_t k = 0; k < 4; ++k) one(i + k * kStep, s[k]);
     }
     for (; i + kStep <= n; i += kStep) one(i, O::Load(src + i));
-    BlendRowPlain(Mode, dst + i, src + i, n - i, opacity, tint);
+    if (i == n) return;
+    // The last few pixels as one vector through a copy: every lane is worked
+    // on its own, so the lanes past the end change nothing.
+    alignas(32) uint32_t s[kStep] = {}, d[kStep] = {};
+    const size_t left = n - i;
+    for (size_t k = 0; k < left; ++k) {
+        s[k] = src[i + k];
+        d[k] = dst[i + k];
+    }
+    O::Store(d, blender.template Blend<false>(O::Load(s), O::Load(d)));
+    for (size_t k = 0; k < left; ++k) dst[i + k] = d[k];
 }
 
 template <class O, uint32_t Mode>

@@ -26,6 +26,9 @@ struct Sse2 {
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V Sub32(V a, V b) { return _mm_sub_epi32(a, b); }
     static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V MinU8(V a, V b) { return _mm_min_epu8(a, b); }
+    static V MaxU8(V a, V b) { return _mm_max_epu8(a, b); }
+    static V Eq8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
     static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
     static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }

@@ -2,12 +2,14 @@
 // 1920 x 1080: an opaque background, three 600 x 1000 bust-ups with alpha
 // edges, a half-transparent message window and a text layer. Timed: the full
 // recomposite, a frame where only the text changes (one more character
-// revealed), the memory-read floor (every visible layer pixel read once)
-// and pixman compositing the same layers. The full recomposite is first
+// revealed), the memory-read floor (every visible layer pixel read once),
+// that floor with the two frame buffers (main and backup) written once, which
+// every full recomposite must also do, and pixman compositing the same layers. The full recomposite is first
 // checked against the layers drawn straight onto a cleared image. The ratios
 // are printed when the program ends.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -192,15 +194,19 @@ void BM_FrameTextOnly(benchmark::State& state)
     });
 }
 
-// Every visible pixel of every layer read once, four 16-byte loads a step.
-void BM_FrameReadFloor(benchmark::State& state)
+// Every visible pixel of every layer read once, four 16-byte loads a step,
+// rows in memory order as the drawing reads them (the images are stored
+// bottom-up: the last row first). The sum of what was read comes back.
+uint32_t ReadLayers(Scene& scene)
 {
-    Scene scene(int32_t(state.range(0)), int32_t(state.range(1)));
     uint32_t sink = 0;
-    auto read = [&](const UDIB& image, int32_t x0, int32_t y0) {
+    for (size_t i = 0; i < scene.nodes.size(); ++i) {
+        const UDIB& image = scene.Image(i);
+        const int32_t x0 = scene.X(i), y0 = scene.Y(i);
         __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
         const int32_t left = std::max(0, -x0), right = std::min(image.Width(), scene.W - x0);
-        for (int32_t y = std::max(0, -y0); y < std::min(image.Height(), scene.H - y0); ++y) {
+        const int32_t top = std::max(0, -y0), bottom = std::min(image.Height(), scene.H - y0);
+        for (int32_t y = bottom - 1; y >= top; --y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(image.PixelRow(y));
             int32_t x = left;
             for (; x + 16 <= right; x += 16) {
@@ -212,10 +218,27 @@ void BM_FrameReadFloor(benchmark::State& state)
             for (; x < right; ++x) a0 = _mm_xor_si128(a0, _mm_cvtsi32_si128(int32_t(row[x])));
         }
         sink ^= uint32_t(_mm_cvtsi128_si32(_mm_xor_si128(_mm_xor_si128(a0, a1), _mm_xor_si128(a2, a3))));
-    };
-    Timed(state, "floor", [&] {
-        for (size_t i = 0; i < scene.nodes.size(); ++i) read(scene.Image(i), scene.X(i), scene.Y(i));
-        benchmark::DoNotOptimize(sink);
+    }
+    return sink;
+}
+
+void BM_FrameReadFloor(benchmark::State& state)
+{
+    Scene scene(int32_t(state.range(0)), int32_t(state.range(1)));
+    Timed(state, "floor", [&] { benchmark::DoNotOptimize(ReadLayers(scene)); });
+}
+
+// The read floor, then every pixel of main and backup written once.
+void BM_FrameReadWriteFloor(benchmark::State& state)
+{
+    Scene scene(int32_t(state.range(0)), int32_t(state.range(1)));
+    ScreenCompositor& c = GetScreenCompositor();
+    Timed(state, "written", [&] {
+        const uint32_t sink = ReadLayers(scene);
+        for (UDIB* frame : {&c.Main(), &c.Backup()}) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(frame->pixels);
+            std::fill(p, p + size_t(frame->Width()) * size_t(frame->Height()), sink);
+        }
     });
 }
 
@@ -257,6 +280,7 @@ BENCHMARK(BM_FramePixman)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark
 BENCHMARK(BM_FrameFull)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameTextOnly)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameReadFloor)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameReadWriteFloor)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 FrameRatios::~FrameRatios()
 {
@@ -266,11 +290,14 @@ FrameRatios::~FrameRatios()
             const auto i = times.find(std::string(what) + "/" + size);
             return i == times.end() ? 0.0 : i->second;
         };
-        const double full = at("full"), text = at("text"), floor = at("floor"), pixman = at("pixman");
+        const double full = at("full"), text = at("text"), floor = at("floor"), pixman = at("pixman"),
+                     written = at("written");
         if (full <= 0) continue;
         if (!any) std::printf("\nFrame ratios (time / time):\n");
         any = true;
         if (floor > 0) std::printf("%s: full recomposite / read floor (target <= 1.3)   %6.3f\n", size, full / floor);
+        if (written > 0)
+            std::printf("%s: full recomposite / read floor + both buffers written %6.3f\n", size, full / written);
         if (pixman > 0) std::printf("%s: full recomposite / pixman (target < 1)        %6.3f\n", size, full / pixman);
         if (text > 0) std::printf("%s: text-only frame / full (target < 0.05)        %6.3f\n", size, text / full);
     }

@@ -1,6 +1,7 @@
 #include "scene/ScreenCompositor.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "base/DIBText.h"
 #include "base/GraphicsUtil.h"
@@ -9,6 +10,7 @@
 #include "base/Singleton.h"
 #include "core/SystemParameter.h"
 #include "platform/Clock.h"
+#include "scene/LayerObjects.h"
 #include "scene/NoticePopup.h"
 #include "scene/ObjectManager.h"
 
@@ -229,12 +231,41 @@ bool LimitToImage(const UDIB& image, const Rect* area, Rect& out)
     return out.left < out.right && out.top < out.bottom;
 }
 
+// Whether the first thing the layers draw overwrites every pixel of r with
+// its own: a plain picture object (whose drawing starts with its picture) in
+// copy mode at full opacity, neither scaled nor rotated, whose cell lies in
+// the picture and covers r. The clearing and the screen tile would not show.
+bool BottomLayerCovers(CVKXXObjectManagerBasic& layers, const Rect& r)
+{
+    LayerNode* const end = layers.TopSentinel();
+    LayerNode* node = UDIBNodeManager::Head(end);
+    // The first node drawn, as the drawing walks the list.
+    for (; node != end; node = node->next) {
+        if (node->state < 0) continue;
+        if (node->type >= kLayerFilterFirst && node->type <= kLayerFilterLast) return false;
+        if (node->object) break;
+    }
+    if (node == end) return false;
+    IVKXXObjectBasic& object = *node->object;
+    if (typeid(object) != typeid(CImageObject) && typeid(object) != typeid(CFixedObject)) return false;
+    const UDIB& s = object.Image();
+    if (s.subImages || !s.Is32Bit() || s.transformed || s.scale != 1.0f || s.opacity != 255 ||
+        s.blendMode != kBlendCopy)
+        return false;
+    const DIBRect& cell = s.cell;
+    if (cell.x < 0 || cell.y < 0 || cell.width > s.Width() - cell.x || cell.height > s.Height() - cell.y) return false;
+    const int64_t x = int64_t(object.DrawX()) + s.offsetX, y = int64_t(object.DrawY()) + s.offsetY;
+    return x <= r.left && y <= r.top && x + cell.width >= r.right && y + cell.height >= r.bottom;
+}
+
 void ComposeInside(UDIB& target, const Rect& r, CVKXXObjectManagerBasic& layers)
 {
     target.SetClipRect(r.left, r.top, r.right, r.bottom);
-    const DIBRect fill{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    target.Fill(&fill, 0);
-    DrawScreenTile(target);
+    if (!BottomLayerCovers(layers, r)) {
+        const DIBRect fill{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        target.Fill(&fill, 0);
+        DrawScreenTile(target);
+    }
     layers.DrawNodeTree(layers.TopSentinel(), target, 0, 0, layers.Flags());
 }
 

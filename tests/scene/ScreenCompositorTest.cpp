@@ -482,6 +482,55 @@ TEST_F(CompositorSceneTest, DirtyRedrawChangesOnlyItsRectangle)
     EXPECT_FALSE(c->Redraw(&outside));
 }
 
+// A background that covers what is redrawn leaves the clearing out; one that
+// may leave a pixel uncovered or let one through does not. Either way the
+// buffers end as the layers drawn onto a cleared image, whatever they held.
+TEST_F(CompositorSceneTest, ClearingIsLeftOutOnlyUnderACoveringBackground)
+{
+    struct Case {
+        const char* what;
+        void (*change)(UDIB& background, LayerNode& node);
+        bool dirty;   // a redraw of a rectangle inside the frame
+    };
+    const Case cases[] = {
+        {"covering copy", [](UDIB&, LayerNode&) {}, false},
+        {"covering copy, rectangle", [](UDIB&, LayerNode&) {}, true},
+        {"moved by an offset", [](UDIB& b, LayerNode&) { b.offsetX = 1; }, false},
+        {"moved, rectangle still covered", [](UDIB& b, LayerNode&) { b.offsetY = 2; }, true},
+        {"below full opacity", [](UDIB& b, LayerNode&) { b.opacity = 254; }, false},
+        {"alpha mode", [](UDIB& b, LayerNode&) { b.blendMode = kBlendAlpha; }, false},
+        {"scaled", [](UDIB& b, LayerNode&) { b.scale = 0.5f; }, false},
+        {"rotated", [](UDIB& b, LayerNode&) { b.rotationZ = 10.0f; b.UpdateTransform(); }, false},
+        {"cell smaller than the frame", [](UDIB& b, LayerNode&) { b.cell = DIBRect{0, 0, kW - 1, kH}; }, false},
+        {"cell beyond the picture", [](UDIB& b, LayerNode&) { b.cell = DIBRect{-1, 0, kW + 1, kH}; }, false},
+        {"hidden", [](UDIB&, LayerNode& n) { n.state = -1; }, false},
+    };
+    const Rect inside{4, 6, 40, 30};
+    for (const Case& k : cases) {
+        LayerNode& node = *UDIBNodeManager::Head(c->Layers().TopSentinel());
+        ASSERT_TRUE(node.object) << k.what;
+        UDIB& background = node.object->Image();
+        background.Create(kW, kH, 4);
+        // Partly transparent, so that whatever lies below can show.
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) *background.PixelAt(x, y) = (uint32_t(x * 4) << 24) | uint32_t(y * 1000 + x);
+        background.blendMode = kBlendCopy;
+        node.state = 0;
+        k.change(background, node);
+        FillPattern(c->Backup(), 3);
+        FillPattern(c->Main(), 4);
+        ASSERT_TRUE(c->Redraw(k.dirty ? &inside : nullptr)) << k.what;
+        const std::vector<uint32_t> want = Direct(), backup = Pixels(c->Backup()), main = Pixels(c->Main());
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                if (k.dirty && !(x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom)) continue;
+                const size_t i = size_t(kH - 1 - y) * kW + size_t(x);
+                ASSERT_EQ(backup[i], want[i]) << k.what << " at " << x << "," << y;
+                ASSERT_EQ(main[i], want[i]) << k.what << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(CompositorSceneTest, SceneIntoAnotherImage)
 {
     UDIB target;
