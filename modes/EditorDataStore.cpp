@@ -388,7 +388,8 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
             const std::u16string name = BustupPictureName(c);
             node = name.empty() ? nullptr : manager.ReplaceLayer(n - i, name.c_str(), kLayerBustup, 0, 0);
         }
-        if (node && node->object) {
+        // A picture that did not load (state -2) makes no bust-up either.
+        if (node && node->object && node->state != -2) {
             c.layerObject = node->object.get();
             const int32_t x = int32_t(std::floor((c.position + 1.0f) * float(halfWidth))) - c.layerObject->Width() / 2;
             c.layerObject->SetPosition(x, 0);

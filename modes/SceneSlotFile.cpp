@@ -94,7 +94,8 @@ public:
                 return Fail("character number " + std::to_string(r.character) + " outside 1.." + std::to_string(n));
             if (seen[size_t(r.character - 1)]++) return Fail("character " + std::to_string(r.character) + " stored twice");
             if (!I32(r.state, "an order record") || !in_.F32(r.position)) return Fail("file ends in an order record");
-            if (!(r.position >= -1.0f && r.position <= 1.0f)) return Fail("position outside -1..1");
+            if (!(std::fabs(r.position) <= kSlotPositionLimit))
+                return Fail("position " + std::to_string(r.position) + " out of range");
             int32_t s;
             if (!Count(s, 4, "switch count")) return false;
             if (characters && s != int32_t(kSwitchCount))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -671,4 +672,40 @@ TEST_F(StoredSceneTest, ExportedPanelsShowTheStoredScenesInPlace)
     EXPECT_EQ(FirstDifference(DrawScene(), 0, 0, second), -1);
     platform::ResetJpegWriterForTest();
     platform::SetSaveFileSink(old);
+}
+
+TEST_F(StoredSceneTest, ABustupDraggedToTheRightEndOfAnOddRegionLoadsBack)
+{
+    // A region of odd width halves to less than its half: the right end lies past 1.0.
+    editor.settingTab.posRegion.right = editor.settingTab.posRegion.left + 41;
+    editor.SelectCharacter(0, true);
+    GetSystemParameter().cursorX = 100;
+    editor.DragSelectedBustup();
+    const float position = Character(0).position;
+    ASSERT_GT(position, 1.0f);
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_TRUE(Character(0).Shown());
+    EXPECT_EQ(Character(0).position, position);
+    EXPECT_EQ(Layer(N())->object->X(), int32_t(std::floor((position + 1.0f) * 32.0f)) - 4);
+}
+
+TEST_F(StoredSceneTest, ABustupWhosePictureIsMissingLoadsHidden)
+{
+    ComposeScene();
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    // The costume stored names a picture the game no longer has.
+    Forget();
+    Character(0).wearIds = {7};
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_FALSE(Character(0).Shown());
+    EXPECT_EQ(Character(0).position, 0.0f);
+    EXPECT_EQ(Layer(N())->name, u"reserved");
+    EXPECT_EQ(Character(0).layerObject, Layer(N())->object.get());
+    // Nobody is shown, so the background keeps its own name.
+    EXPECT_EQ(Layer(0)->name, u"bg2");
 }
