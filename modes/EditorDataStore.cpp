@@ -296,12 +296,13 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     }
     CSystemParameter& sp = GetSystemParameter();
 
-    // What the configured characters allow.
+    // What the configured characters allow: their tables, not the option
+    // boxes (a layout without a row for a switch leaves it none to show).
     std::vector<SlotCharacterShape> shapes;
     for (const SceneCharacter& c : *to.characters) {
         SlotCharacterShape& s = shapes.emplace_back();
-        for (size_t j = 0; j < s.options.size() && j < c.switches.size(); ++j)
-            s.options[j] = int32_t(c.switches[j].options.size());
+        s.options = {int32_t(poseLetters.size()), int32_t(viewLetters.size()), int32_t(ngngTable.size()),
+                     int32_t(c.wearIds.size()), c.underWearCount};
         for (const std::vector<int32_t>& faces : c.faces) s.faces.push_back(int32_t(faces.size()));
     }
     // The dress state is checked on a scratch copy of the wear table.

@@ -69,11 +69,15 @@ struct EditorDataStoreTest : ::testing::Test {
     {
         editor.characters.assign(n, SceneCharacter());
         editor.order.assign(n, CharacterOrderEntry());
+        editor.poseLetters = u"ab";
+        editor.viewLetters = u"fu";
+        editor.ngngTable = {0, 1, 5};
         for (size_t i = 0; i < n; ++i) {
             SceneCharacter& c = editor.characters[i];
             c.number = int32_t(i) + 1;
             c.faces = {{0, 1}, {2}};
             c.wearIds = {0};
+            c.underWearCount = 2;
             c.currentFaces = 0;
             const size_t options[6] = {2, 2, 3, 1, 2, 2};
             for (size_t j = 0; j < 6; ++j) c.switches[j].options.assign(options[j], DIBRect{});
@@ -222,7 +226,7 @@ TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
         std::u16string_view logged;
     } cases[] = {
         {"a character added to the configuration", [&] { Configure(3); }, u"order count 2, 3 characters configured"},
-        {"fewer poses configured", [&] { editor.characters[1].switches[0].options.resize(1); }, u"switch 0 of character 2"},
+        {"fewer poses configured", [&] { editor.poseLetters = u"a"; }, u"switch 0 of character 2"},
         {"a wear list added (the dress state, read last)", [&] { GetSystemParameter().wearTable.emplace_back(1); },
          u"the dress state does not read"},
         {"the file cut short",
@@ -708,4 +712,23 @@ TEST_F(StoredSceneTest, ABustupWhosePictureIsMissingLoadsHidden)
     EXPECT_EQ(Character(0).layerObject, Layer(N())->object.get());
     // Nobody is shown, so the background keeps its own name.
     EXPECT_EQ(Layer(0)->name, u"bg2");
+}
+
+TEST_F(StoredSceneTest, ASwitchWhoseOptionsTheLayoutHidesStillLoads)
+{
+    // Under-wear laid out with no row: its option boxes go when the character
+    // is selected, its value stays what the variant search chose.
+    h.WriteSolid(u"bu01f0002a", 8, 16, 0xFF8040C0);
+    editor.switchLayouts[SceneCharacter::kUnderWear].repeatX = 0;
+    editor.SelectCharacter(0, true);
+    ASSERT_TRUE(Character(0).switches[SceneCharacter::kUnderWear].options.empty());
+    Character(0).switches[SceneCharacter::kUnderWear].value = 1;
+    ASSERT_TRUE(editor.ReloadSceneBustup());
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(PictureOn(N()), u"bu01f0002a00");
+    EXPECT_EQ(Character(0).switches[SceneCharacter::kUnderWear].value, 1);
 }
