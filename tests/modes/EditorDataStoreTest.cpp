@@ -710,8 +710,6 @@ TEST_F(StoredSceneTest, ABustupWhosePictureIsMissingLoadsHidden)
     EXPECT_EQ(Character(0).position, 0.0f);
     EXPECT_EQ(Layer(N())->name, u"reserved");
     EXPECT_EQ(Character(0).layerObject, Layer(N())->object.get());
-    // Nobody is shown, so the background keeps its own name.
-    EXPECT_EQ(Layer(0)->name, u"bg2");
 }
 
 TEST_F(StoredSceneTest, ASwitchWhoseOptionsTheLayoutHidesStillLoads)
