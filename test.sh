@@ -17,7 +17,7 @@ cmake --build build-asan -j "$jobs"
 
 # Threaded cases only (thumbnail workers of the builder and the status chart, audio tracks and players, movies);
 # their suite names are listed here.
-threaded='^(Thumbnail[A-Za-z]*|AudioTrack[A-Za-z]*|StaticTrackTest|BgmPlayer[A-Za-z]*|SoundEffect[A-Za-z]*|VoiceManagerTest|SoundMixerTest|Movie|MovieLayer|TextureRenderer|StatusChartThumbnailTest|MuseumTest|EditorBackgroundTest|ReplayRun)\.'
+threaded='^(Thumbnail[A-Za-z]*|AudioTrack[A-Za-z]*|StaticTrackTest|BgmPlayer[A-Za-z]*|SoundEffect[A-Za-z]*|VoiceManagerTest|SoundMixerTest|Movie|MovieLayer|TextureRenderer|StatusChartThumbnailTest|MuseumTest|EditorBackgroundTest|ReplayRun|DemoEditor)\.'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DVKXX_WERROR=ON -DVKXX_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target tests_scene tests_media tests_platform tests_screens tests_modes tests_e2e
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 300 -R "$threaded")

@@ -78,7 +78,10 @@ std::string NarrowSpec(const Spec& spec, const char* conv)
     if (spec.zero) f += '0';
     if (spec.alt) f += '#';
     if (spec.width >= 0) f += std::to_string(spec.width);
-    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        f += '.';
+        f += std::to_string(spec.precision);
+    }
     f += conv;
     return f;
 }

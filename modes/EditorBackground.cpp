@@ -152,18 +152,25 @@ void BustupSceneEditor::ApplySceneBackground(int32_t index)
 
 void BustupSceneEditor::RefreshBackgroundForCharacters(int32_t delta)
 {
-    if (CodeByte(appliedBackground, 0) == BackgroundSelectTab::kKindCG) {
-        ApplyCGOfCode(appliedBackground);
+    // A CG entry whose variant list was opened is not applied yet: the scene
+    // still shows the stored background.
+    int32_t code = appliedBackground;
+    if (CodeByte(code, 0) == BackgroundSelectTab::kKindCG && CodeByte(code, 3) == BackgroundSelectTab::kNoChoice)
+        code = storedBackground;
+    if (CodeByte(code, 0) == BackgroundSelectTab::kKindCG) {
+        ApplyCGOfCode(code);
         return;
     }
     const LayerNode* base = GetObjectManager().GetLayerNode(0);
     const std::u16string current = base ? base->name : std::u16string();
-    std::u16string wanted;
+    std::u16string wanted = BackgroundNameOf(*this, code);
     if (CountShownCharacters() + delta > 0) {
+        // Already rewritten: a pattern that matches its own result is not
+        // applied a second time.
+        RewriteBackgroundName(wanted);
+        if (wanted == current) return;
         wanted = current;
         RewriteBackgroundName(wanted);
-    } else {
-        wanted = BackgroundNameOf(*this, appliedBackground);
     }
     if (wanted != current) ApplyBackgroundByName(nullptr, wanted);
 }
@@ -190,14 +197,18 @@ bool BustupSceneEditor::ReloadSceneBustup()
     int32_t layer = 0;
     SceneCharacter* c = Selected(*this, layer);
     if (!c) return false;
+    // A bust-up that comes or goes changes the background's rewrite.
+    const bool wasShown = c->Shown();
     const std::u16string name = BustupPictureName(*c);
     LayerNode* node =
         name.empty() ? nullptr : GetObjectManager().ReplaceLayer(layer, name.c_str(), kLayerBustup, 0, 0);
     if (!node || !node->object || node->state == -2) {
         HideCharacter(*c, layer);
+        if (wasShown) RefreshBackgroundForCharacters(0);
         return false;
     }
     c->state = 0;
+    if (!wasShown) RefreshBackgroundForCharacters(0);
     c->layerObject = node->object.get();
     const int32_t half = sizes.fullWidth / 2;
     node->object->SetPosition(int32_t(std::floor((c->position + 1.0f) * float(half))) - node->object->Width() / 2, 0);
@@ -264,7 +275,9 @@ void BustupSceneEditor::FindBustupVariant()
     if (!found.found) {
         // Neither the pose nor 'a' nor 'b' has the wear: the switches stay
         // within their options and the character leaves the scene.
+        const bool wasShown = c->Shown();
         HideCharacter(*c, layer);
+        if (wasShown) RefreshBackgroundForCharacters(0);
         return;
     }
     SetDressChoice(c->number - 1, ngngTable, *wear, found.ngngIndex, true);
@@ -490,6 +503,7 @@ void BackgroundSelectTab::DrawSlot(UDIB& target, int32_t entry, bool hovered)
 bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
 {
     int32_t id = hoverId;
+    bool dragged = false;   // the rows moved: the canvas is drawn again
     if (id == -1) {
         const DIBRect size{0, 0, editor.sizes.reducedWidth, editor.sizes.reducedHeight};
         for (size_t slot = 0; slot < thumbPositions.size() && id == -1; ++slot) {
@@ -501,7 +515,7 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
             const UDIB& bar = scrollBar.image;
             const DIBRect box{bar.offsetX, scrollBar.trackTop, bar.Width(), bar.Height()};
             if (BoxHolds(box, x, y) && IsConfirmKeyDown()) {
-                scrollBar.Drag(y);
+                dragged = scrollBar.Drag(y);
                 id = BustupSceneEditor::kScrollBarId;
             }
         }
@@ -529,7 +543,7 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
 
     hoverId = id;
     const int32_t old = editor.hoverId;
-    if (id == old) return poll.redrawn;
+    if (id == old) return poll.redrawn || dragged;
     bool buttonChanged = false;
     number = BustupSceneEditor::kPageButtonBase;
     for (auto& buttons : pageButtons)
@@ -539,8 +553,9 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
             ++number;
         }
     const auto thumbnail = [](int32_t v) { return v >= 0 && v < BustupSceneEditor::kPageButtonBase; };
+    // A slot the poll drew is shown in this frame whatever the pointer did.
     return thumbnail(id) || (id == -1 && thumbnail(old)) || buttonChanged || old == BustupSceneEditor::kRefresh ||
-           id == BustupSceneEditor::kScrollBarId;
+           id == BustupSceneEditor::kScrollBarId || poll.redrawn;
 }
 
 void BackgroundSelectTab::Draw(UDIB& target, int32_t hoverId)

@@ -272,7 +272,8 @@ void BustupSceneEditor::SelectCharacter(int32_t position, bool fromIcon)
     CVKXXObjectManagerBasic& layers = GetObjectManager();
     const int32_t layer = int32_t(characters.size()) - position;
     if ((fromIcon && position == selectedCharacter) || (!fromIcon && c.Shown())) {
-        RefreshBackgroundForCharacters(-1);
+        // A selected character whose picture is missing is not counted.
+        RefreshBackgroundForCharacters(c.Shown() ? -1 : 0);
         GetCameraController().SetTarget(kCameraMs, 0, 0);
         selectedCharacter = -1;
         c.state = SceneCharacter::kOffBit;
@@ -282,7 +283,8 @@ void BustupSceneEditor::SelectCharacter(int32_t position, bool fromIcon)
         selectedCharacter = position;
         if (ShowCharacterSwitches(position)) {
             RefreshBackgroundForCharacters(+1);
-            ReloadSceneBustup();
+            // No picture: the character stays off and so does the rewrite.
+            if (!ReloadSceneBustup()) RefreshBackgroundForCharacters(0);
             GetCameraController().SetTargetByLayer(layers, layer, kCameraMs);
         }
     }

@@ -238,8 +238,8 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
                 dragY = y;
                 e.ComputeFreeMessageBox();
                 e.RefreshMessages();
+                changed = true;
             }
-            changed = true;
         } else {
             dragArmed = 0;
             dragX = dragY = -1;
@@ -269,7 +269,9 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         changed = true;
     }
 
-    if (caretShown && CaretBlinkDue(caretTime, platform::GetMilliseconds())) changed = true;
+    // The caret does not blink while the input method composes.
+    if (caretShown && GetImeComposition().text.empty() && CaretBlinkDue(caretTime, platform::GetMilliseconds()))
+        changed = true;
     return changed;
 }
 
@@ -339,7 +341,15 @@ void MessageEditTab::WindowCommand(int32_t command)
     if (command == kFontSize) {
         r.sizeCode = NextSizeCode(r.sizeCode);
         e.SetEntryMetrics(r.sizeCode, r.textEntry);
-        if (SceneTextEntry* active = ActiveEntry()) active->dirty = 1;
+        SceneTextEntry* active = ActiveEntry();
+        if (active == &r.nameEntry) {
+            // The size is the text's: laid out in it now, as the refresh
+            // only builds the name; the caret keeps the name's cell.
+            e.LayoutMessageText(r);
+            caret.width = r.nameEntry.charWidth;
+            caret.height = r.nameEntry.linePitch;
+        }
+        if (active) active->dirty = 1;
     } else if (command == kDelete) {
         r.name.clear();
         r.nameEntry.lines.clear();
@@ -480,8 +490,11 @@ void BustupSceneEditor::DrawMessageLayer(UDIB& image, std::vector<FreeMessage>& 
 {
     MessageEditTab& t = messageTab;
     image.Clear();
+    // Lines without a character have an empty box at 0, 0, though their text
+    // may hold line breaks: no balloon there.
     for (const FreeMessage& m : messages)
-        if (m.balloonStyle != kBalloonNone && !m.text.empty()) FillBalloon(image, m.balloonStyle, BoxOf(m));
+        if (m.balloonStyle != kBalloonNone && !m.text.empty() && m.boxWidth > 0 && m.boxHeight > 0)
+            FillBalloon(image, m.balloonStyle, BoxOf(m));
     for (const FreeMessage& m : messages) {
         const MessageGlyphs glyphs{t.FontFor(m.lines.vertical != 0), SizeCodeScale(m.sizeCode), m.lines.charWidth,
                                    m.lines.linePitch, m.lines.vertical != 0};
@@ -548,10 +561,12 @@ void BustupSceneEditor::PurgeEmptyFreeMessages()
     // messages move, and the caller makes an entry current again.
     const bool activeIsMessage = t.ActiveEntry() && GetActiveTextEntry() != &messageRecord.nameEntry &&
                                  GetActiveTextEntry() != &messageRecord.textEntry;
-    const size_t before = freeMessages.size();
-    std::erase_if(freeMessages, [](const FreeMessage& m) { return LinesAreEmpty(m.lines.lines); });
-    if (activeIsMessage && freeMessages.size() != before) SetActiveTextEntry(nullptr);
-    if (freeMessages.size() != before) colorPicker.SetTargets(nullptr, nullptr);
+    const auto empty = [](const FreeMessage& m) { return LinesAreEmpty(m.lines.lines); };
+    if (std::any_of(freeMessages.begin(), freeMessages.end(), empty)) {
+        if (activeIsMessage) SetActiveTextEntry(nullptr);
+        colorPicker.SetTargets(nullptr, nullptr);
+        std::erase_if(freeMessages, empty);
+    }
     t.currentFreeMessage = -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/Config.h"
 #include "base/FontHolder.h"
@@ -66,7 +67,10 @@ std::u16string LayoutMessageLines(std::deque<std::u16string>& lines, int32_t siz
     if (sizeCode < 0) text = u"\\s";
     else if (sizeCode > 0) text = u"\\b";
     const int32_t lineLength = FitToScale(limits.lineLength, sizeCode);
-    int32_t remaining = FitToScale(limits.lineCount, sizeCode);
+    // No number of lines (the key is optional) limits nothing, rather than
+    // leaving the window without text.
+    int32_t remaining =
+        limits.lineCount > 0 ? FitToScale(limits.lineCount, sizeCode) : std::numeric_limits<int32_t>::max();
     for (size_t i = 0; i < lines.size() && remaining > 0; ++i, --remaining) {
         // A length of 0 or less cuts nothing: every cut would leave an empty line.
         if (lineLength > 0 && lines[i].size() > size_t(lineLength)) {
@@ -88,7 +92,8 @@ std::u16string BuildNameFromEntryLines(std::deque<std::u16string>& lines, int32_
 {
     if (lines.empty()) return {};
     lines.resize(1);
-    if (lines[0].size() > size_t(std::max(lineLength, 0))) lines[0].erase(size_t(std::max(lineLength, 0)));
+    // As for the text, a length of 0 or less cuts nothing.
+    if (lineLength > 0 && lines[0].size() > size_t(lineLength)) lines[0].erase(size_t(lineLength));
     return lines[0];
 }
 
@@ -156,9 +161,12 @@ void FillBalloon(UDIB& image, int32_t style, const DIBRect& textBox)
 void InvertPixels(UDIB& image, const DIBRect& rect)
 {
     if (!image.Is32Bit()) return;
-    const int64_t left = std::max<int64_t>(rect.x, 0), top = std::max<int64_t>(rect.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(rect.x) + rect.width, image.Width());
-    const int64_t bottom = std::min<int64_t>(int64_t(rect.y) + rect.height, image.Height());
+    // Inside the clip as well: a redraw clipped to a dirty area elsewhere must
+    // not invert the caret it did not restore.
+    const Rect& clip = image.clip;
+    const int64_t left = std::max<int64_t>({rect.x, clip.left, 0}), top = std::max<int64_t>({rect.y, clip.top, 0});
+    const int64_t right = std::min<int64_t>({int64_t(rect.x) + rect.width, clip.right, image.Width()});
+    const int64_t bottom = std::min<int64_t>({int64_t(rect.y) + rect.height, clip.bottom, image.Height()});
     for (int64_t y = top; y < bottom; ++y) {
         uint32_t* p = image.PixelAt(int32_t(left), int32_t(y));
         for (int64_t x = left; x < right; ++x, ++p) *p ^= 0x00FFFFFFu;

@@ -40,9 +40,10 @@ void ScaledCellSize(int32_t sizeCode, int32_t fontWidth, int32_t fontHeight, int
 // are split in the entry itself (the rest becomes the next line), one later
 // when the character at the cut is prohibited; at most the window's lines
 // are used. Small and large text fit floor(n / scale) characters and lines.
+// A line length or number of lines of 0 or less limits nothing.
 std::u16string LayoutMessageLines(std::deque<std::u16string>& lines, int32_t sizeCode, const MessageTextLimits& limits);
 // The name from the name entry: only its first line is kept, cut to the line
-// length; no lines give an empty name.
+// length (0 or less: not cut); no lines give an empty name.
 std::u16string BuildNameFromEntryLines(std::deque<std::u16string>& lines, int32_t lineLength);
 // The lines joined with "\n".
 std::u16string JoinFreeMessageLines(const std::deque<std::u16string>& lines);
@@ -66,7 +67,7 @@ DIBRect BalloonEllipse(const DIBRect& grownBox);
 void FillBalloon(UDIB& image, int32_t style, const DIBRect& textBox);
 
 // XOR 0xFFFFFF of the colour bits of the pixels in a rectangle (alpha kept),
-// limited to the image.
+// limited to the image and its clip rectangle.
 void InvertPixels(UDIB& image, const DIBRect& rect);
 
 // The caret's blink: the phase toggles once 500 ms have passed since the

@@ -57,13 +57,17 @@ BustupVariant SearchBustupVariant(const BustupVariantQuery& q, const PictureProb
         int32_t pose;
         char16_t letter;
     };
-    const bool poseKnown = q.pose >= 0 && size_t(q.pose) < q.poseLetters.size();
-    const Attempt attempts[] = {{q.pose, poseKnown ? q.poseLetters[size_t(q.pose)] : u'\0'}, {0, u'a'}, {1, u'b'}};
+    // The letter the name of a pose carries; 0 for a pose the switch does not offer.
+    const auto letterOf = [&](int32_t pose) {
+        return pose >= 0 && size_t(pose) < q.poseLetters.size() ? q.poseLetters[size_t(pose)] : u'\0';
+    };
+    // The current pose, then the first two: the letters the name of the
+    // pose found will carry.
+    const Attempt attempts[] = {{q.pose, letterOf(q.pose)}, {0, letterOf(0)}, {1, letterOf(1)}};
     int32_t c = 0;
     char16_t letter = 0;
     for (const Attempt& a : attempts) {
-        // A pose the switch does not offer is not tried.
-        if (a.letter == 0 || size_t(a.pose) >= q.poseLetters.size()) continue;
+        if (a.letter == 0) continue;
         c = underWearFor(a.letter);
         if (c > 0) {
             result.pose = a.pose;

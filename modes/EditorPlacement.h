@@ -53,9 +53,10 @@ struct BustupVariant {
 };
 
 // Under-wear variants 1.. with ngng digit 5 for the current pose letter, then
-// for pose 0 ('a') and pose 1 ('b'); with the variant found, the ngng values
-// from the query's index upwards. Not found when neither pose letter gives a
-// picture (no third letter is tried); a pose beyond the letters is skipped.
+// for pose 0 and pose 1 (the first two letters); with the variant found, the
+// ngng values from the query's index upwards. Not found when none of them
+// gives a picture (no third pose is tried); a pose beyond the letters is
+// skipped.
 BustupVariant SearchBustupVariant(const BustupVariantQuery& query, const PictureProbe& exists);
 
 // Index of the first table entry equal to value; 0 when none is.

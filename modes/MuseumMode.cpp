@@ -182,10 +182,15 @@ bool CMuseumMode::EnterPage(int32_t page)
     }
     // Page 3: the scene editor, which runs while the replay bit is set; when
     // it does not start the page shows the museum's base alone.
+    // The editor lays its fields out on the windows placed for the full
+    // screen; without it they go back to the display's layout.
     LoadOwnBase();
     GetWindowManager().Place(false);
     selection_ = 0;
-    if (editor_.Init()) SetReplayBit(true);
+    if (editor_.Init())
+        SetReplayBit(true);
+    else
+        GetWindowManager().Place(GetSystemParameter().aspectState != 0);
     return true;
 }
 

@@ -233,10 +233,10 @@ void BustupSceneEditor::EnterEditor()
     storedBackground = 0;
     backgroundTab.lastShownCode = -1;
 
-    // The order back to the layout's before the scene is rebuilt, so that
-    // each character gets the layer of its own position.
+    // The order and the switches back to the layout's before the scene is
+    // rebuilt: each character gets the layer of its own position, and the
+    // wear the reset picks (the first unlocked one) stays.
     for (size_t i = 0; i < order.size() && i < characters.size(); ++i) order[i].character = &characters[i];
-    ResetScene();
     for (size_t i = 0; i < order.size(); ++i) {
         SceneCharacter* c = order[i].character;
         if (!c) continue;
@@ -246,6 +246,7 @@ void BustupSceneEditor::EnterEditor()
         if (c->switches.size() > size_t(SceneCharacter::kFace))
             c->switches[SceneCharacter::kFace].options.assign(c->CurrentFaces().size(), DIBRect{});
     }
+    ResetScene();
     SelectTab(1);
 }
 
@@ -265,14 +266,16 @@ void BustupSceneEditor::ResetScene()
     const std::u16string background = sp.backgroundNames.empty() ? std::u16string() : sp.backgroundNames[0];
     layers.CreateLayer(kLayerBase, background.c_str(), 0, 0, 0);
     bool placed = true;
-    for (CharacterOrderEntry& entry : order) {
+    // Order position i stands on layer N - i (position 0 in front, drawn
+    // last): the layers are made from the back-most position on.
+    for (size_t i = order.size(); i-- > 0;) {
         LayerNode* node = layers.CreateLayer(kLayerParts, u"reserved", 0, 0, 0);
         if (!node || !node->object) {
             GetLog()->Write(2, u"BustupSceneEditor::ResetScene: a character layer cannot be made\n");
             placed = false;
             break;
         }
-        SceneCharacter* c = entry.character;
+        SceneCharacter* c = order[i].character;
         if (!c) continue;
         c->position = 0.0f;
         c->state = SceneCharacter::kOffBit;
@@ -330,11 +333,17 @@ void BustupSceneEditor::Update(UDIB& target)
         hoverId = id;
         return;
     }
+    // The banner may lie outside the dirty rectangle: a fade step is drawn
+    // in full.
+    if (fading && clipped) {
+        area = Rect{0, 0, target.Width(), target.Height()};
+        clipped = false;
+    }
 
     if (clipped) compositor.DrawScene(target, &area);
     else compositor.DrawScene(target);
     target.SetClipRect(area.left, area.top, area.right, area.bottom);
-    TabDraw(target);
+    TabDraw(target, id);
     for (UDIB& button : menuButtons) target.Draw(kBlendOwn, 0, 0, button);
     if (currentNotice) target.Draw(kBlendOwn, 0, 0, currentNotice->image);
 
@@ -496,10 +505,12 @@ bool BustupSceneEditor::TabUpdate(int32_t& id, int32_t x, int32_t y, bool& redra
     }
 }
 
-void BustupSceneEditor::TabDraw(UDIB& target)
+void BustupSceneEditor::TabDraw(UDIB& target, int32_t id)
 {
     switch (currentTab) {
-    case 0: backgroundTab.Draw(target, hoverId); break;
+    // Tab 0 brightens the thumbnail under the pointer now; the frame after
+    // an action is passed on as a refresh (it rebuilds the variant list).
+    case 0: backgroundTab.Draw(target, hoverId == kRefresh ? kRefresh : id); break;
     case 1: settingTab.Draw(target); break;
     case 2: messageTab.Draw(target); break;
     case 3: storeTab.Draw(target); break;

@@ -363,7 +363,8 @@ private:
     // Hover states of the menu buttons below "selected"; true when one changed.
     bool SetMenuStates(int32_t id);
     bool TabUpdate(int32_t& id, int32_t x, int32_t y, bool& redraw);
-    void TabDraw(UDIB& target);
+    // id: this frame's hover id (the stored one is still the last frame's).
+    void TabDraw(UDIB& target, int32_t id);
     bool TabClick();
     void TabEnter();
 };

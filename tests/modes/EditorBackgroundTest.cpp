@@ -91,6 +91,12 @@ TEST_F(EditorBackgroundTest, PagesOfBackgrounds)
     EXPECT_EQ(editor.backgroundSelection[2], 255);
     EXPECT_EQ(JobNames(), (std::vector<std::u16string>{u"bg_thumb1_0"}));
     EXPECT_EQ(HoverAt(21, 1), -1);   // no second background on the page
+    // A base with a frame per slot shows the frame of that one only.
+    ASSERT_TRUE(tab.base.SetSubImageCount(5));
+    for (uint32_t k = 0; k < 5; ++k) ASSERT_TRUE(tab.base.SubImage(k).CreateFilled(8, 8, 0xFF202020));
+    tab.lastShownCode = -1;
+    tab.Enter();
+    for (uint32_t k = 1; k < 5; ++k) EXPECT_EQ(tab.base.SubImage(k).opacity, k == 1 ? 255 : 0) << k;
     FinishThumbnails();
     ClickAt(1, 1);
     EXPECT_EQ(BaseName(), u"bg4");
@@ -117,6 +123,46 @@ TEST_F(EditorBackgroundTest, ShownBustupsSwapInTheRewrittenBackground)
     ClickAt(21, 1);
     EXPECT_EQ(BaseName(), u"bg1s");
     EXPECT_EQ(editor.CountShownCharacters(), 1);
+
+    // Character 2 has no picture: selected, it stays hidden, and going off
+    // it leaves the rewrite to character 1.
+    editor.SelectCharacter(1, true);
+    ASSERT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1s");
+    editor.SelectCharacter(1, true);
+    EXPECT_EQ(editor.selectedCharacter, -1);
+    EXPECT_EQ(BaseName(), u"bg1s");
+
+    // Alone, character 2 brings no rewrite until its picture exists, and
+    // takes it away again with a wear that has none.
+    editor.SelectCharacter(0, false);
+    ASSERT_EQ(BaseName(), u"bg1");
+    editor.SelectCharacter(1, true);
+    EXPECT_EQ(BaseName(), u"bg1");
+    h.WriteSolid(u"bu02f0001a", 8, 16, 0xFFC08040);
+    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kFace + 1);
+    editor.settingTab.Click();
+    EXPECT_TRUE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1s");
+    Character(1).wearIds = {7};
+    editor.hoverId = BustupSettingTab::kSwitchBase * (SceneCharacter::kWear + 1);
+    editor.settingTab.Click();
+    EXPECT_FALSE(Character(1).Shown());
+    EXPECT_EQ(BaseName(), u"bg1");
+
+    // A rewrite that would match its own result is applied once, however
+    // often characters come or are selected.
+    h.Config("[main window]\nsfx bg = bg, bgs\n");
+    Character(1).wearIds = {0};
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(1, true);
+    EXPECT_TRUE(Character(1).Shown());
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bgs1");
+    editor.SelectCharacter(0, false);
+    editor.SelectCharacter(1, false);
+    EXPECT_EQ(BaseName(), u"bg1");
 }
 
 TEST_F(EditorBackgroundTest, EventCGsOpenTheirVariants)
@@ -189,6 +235,66 @@ TEST_F(EditorBackgroundTest, VariantListScrollsByRows)
     ClickAt(41, 1);
     EXPECT_EQ(editor.appliedBackground, 0x06000001);
     EXPECT_EQ(BaseName(), u"cg01b");
+}
+
+// The frame draws only what Update reports: a drag that moves the list
+// shows the rows it moved to, so a click lands on the thumbnail it shows.
+TEST_F(EditorBackgroundTest, DraggingTheBarRedrawsTheRows)
+{
+    CCGGallery& gallery = GetSystemParameter().gallery;
+    gallery.groups[0][0] = GalleryPage(7, EntryOf({0}));
+    ClickAt(17, 41);
+    FinishThumbnails();
+    ClickAt(1, 1);
+    ASSERT_EQ(tab.variantList, 1);
+    FinishThumbnails();
+    UDIB target;
+    ASSERT_TRUE(target.CreateFilled(64, 48, 0));
+    editor.hoverId = -1;
+    const auto frame = [&](int32_t x, int32_t y) {
+        int32_t id = -1;
+        if (tab.Update(id, x, y)) tab.Draw(target, id);
+        editor.hoverId = id;
+    };
+    platform::SetKeyDown(platform::VK_LBUTTON, true);
+    frame(61, 0);
+    EXPECT_EQ(editor.hoverId, BustupSceneEditor::kScrollBarId);
+    frame(61, 23);   // to the last rows: entries 4 to 6
+    platform::SetKeyDown(platform::VK_LBUTTON, false);
+    frame(30, 30);
+    EXPECT_EQ(tab.FirstShown(), 4);
+    EXPECT_EQ(PixelAt(tab.canvas, 1, 21), 0u);   // no entry 7
+    EXPECT_NE(PixelAt(tab.canvas, 1, 1), 0u);    // entry 4
+
+    // Slots drawn by the poll are shown also in the frame the bar is let go.
+    ClickAt(1, 1);   // variant 4 closes the list
+    ASSERT_EQ(tab.variantList, 0);
+    FinishThumbnails();
+    ClickAt(1, 1);
+    ASSERT_EQ(tab.variantList, 1);
+    editor.hoverId = -1;
+    int32_t id = -1;
+    tab.Update(id, 30, 30);   // the workers start
+    editor.hoverId = BustupSceneEditor::kScrollBarId;
+    EXPECT_TRUE(tab.Update(id, 30, 30));   // and report: their slots are drawn again
+    EXPECT_EQ(id, -1);
+}
+
+// The variant list of a CG entry open (nothing applied): the scene's
+// background is still the one chosen before.
+TEST_F(EditorBackgroundTest, AnOpenVariantListKeepsTheSceneBackground)
+{
+    FinishThumbnails();
+    ClickAt(21, 1);
+    ClickAt(17, 41);
+    FinishThumbnails();
+    ClickAt(1, 1);
+    ASSERT_EQ(tab.variantList, 1);
+    editor.SelectTab(1);
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bg1s");
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(BaseName(), u"bg1");
 }
 
 TEST_F(EditorBackgroundTest, PageSelectNeedsTwoLists)

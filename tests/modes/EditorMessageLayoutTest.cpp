@@ -39,6 +39,8 @@ TEST(EditorMessageLayout, MessageTextFromLines)
         {"no lines", 0, 4, 3, {}, u"", {}},
         {"empty line kept", 0, 4, 3, {u"", u"あ"}, u"\\nあ", {u"", u"あ"}},
         {"no line length cuts nothing", 0, 0, 3, {u"あいう"}, u"あいう", {u"あいう"}},
+        // A configuration without the number of lines shows the text, not nothing.
+        {"no line count uses every line", 0, 4, 0, {u"あ", u"いうえおか"}, u"あ\\nいうえお\\nか", {u"あ", u"いうえお", u"か"}},
     };
     for (const Case& c : cases) {
         Lines lines = c.lines;
@@ -52,18 +54,22 @@ TEST(EditorMessageLayout, NameFromLines)
 {
     struct Case {
         const char* name;
+        int32_t lineLength;
         Lines lines;
         std::u16string want;
     };
     const Case cases[] = {
-        {"no lines", {}, u""},
-        {"short name", {u"太郎"}, u"太郎"},
-        {"cut to the line length", {u"あいうえお"}, u"あいう"},
-        {"only the first line", {u"花子", u"二行目"}, u"花子"},
+        {"no lines", 3, {}, u""},
+        {"short name", 3, {u"太郎"}, u"太郎"},
+        {"cut to the line length", 3, {u"あいうえお"}, u"あいう"},
+        {"only the first line", 3, {u"花子", u"二行目"}, u"花子"},
+        // As for the text: no line length cuts nothing, rather than every name to nothing.
+        {"no line length cuts nothing", 0, {u"あいうえお"}, u"あいうえお"},
+        {"negative line length cuts nothing", -2, {u"花子", u"二行目"}, u"花子"},
     };
     for (const Case& c : cases) {
         Lines lines = c.lines;
-        EXPECT_EQ(BuildNameFromEntryLines(lines, 3), c.want) << c.name;
+        EXPECT_EQ(BuildNameFromEntryLines(lines, c.lineLength), c.want) << c.name;
         EXPECT_LE(lines.size(), 1u) << c.name;
         if (!lines.empty()) {
             EXPECT_EQ(lines[0], c.want) << c.name;
@@ -159,6 +165,14 @@ TEST(EditorMessageLayout, InvertKeepsAlphaAndStaysInside)
     EXPECT_EQ(*image.PixelAt(1, 7), 0x80EFDFCFu);
     EXPECT_EQ(*image.PixelAt(2, 7), 0x80102030u);
     EXPECT_EQ(*image.PixelAt(0, 5), 0x80102030u);
+
+    // A redraw clipped to a dirty area restores only that area: an inversion
+    // outside it would turn the caret left there off again.
+    ASSERT_TRUE(image.CreateFilled(8, 8, 0x80102030));
+    image.SetClipRect(0, 0, 4, 8);
+    InvertPixels(image, {2, 2, 4, 1});
+    EXPECT_EQ(*image.PixelAt(3, 2), 0x80EFDFCFu);
+    EXPECT_EQ(*image.PixelAt(4, 2), 0x80102030u);
 }
 
 TEST(EditorMessageLayout, CaretBlinksEveryHalfSecond)

@@ -20,6 +20,16 @@
 
 namespace {
 
+// Opaque pixels of the layer in a rectangle.
+int32_t InkIn(const UDIB& image, const DIBRect& r)
+{
+    int32_t n = 0;
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, image.Height()); ++y)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, image.Width()); ++x)
+            n += (*image.PixelAt(x, y) >> 24) != 0;
+    return n;
+}
+
 // The message tab of an editor without a layout: no message window and no
 // buttons, a 320 x 240 message layer, cells of 10 x 12 pixels.
 class MessageTab : public ::testing::Test {
@@ -168,6 +178,23 @@ TEST_F(MessageTab, EnterStartsOnTheWindowText)
     EXPECT_TRUE(editor->messageRecord.textEntry.lines.empty());
 }
 
+TEST_F(MessageTab, FontSizeWhileTheNameIsActive)
+{
+    tab().Enter();
+    Type(u"あいうえおか");
+    Click(MessageEditTab::kNameBoxId);
+    Type(u"はな");
+    // The size is the window text's: it is laid out again in the new size
+    // (2 characters, 2 lines), while the caret keeps the name's cell.
+    Click(CommandId(MessageEditTab::kFontSize));
+    EXPECT_EQ(editor->messageRecord.sizeCode, 1);
+    EXPECT_EQ(editor->messageRecord.text, u"\\bあい\\nうえ\\n");
+    EXPECT_EQ(editor->messageRecord.name, u"はな");
+    EXPECT_EQ(GetActiveTextEntry(), &editor->messageRecord.nameEntry);
+    const SceneTextEntry& name = editor->messageRecord.nameEntry;
+    EXPECT_EQ(tab().caret, (DIBRect{name.originX + 20, name.originY, 10, 12}));
+}
+
 TEST_F(MessageTab, FreeMessagesTypedAndDrawn)
 {
     AddMessages({u"あい", u"う"});
@@ -190,6 +217,14 @@ TEST_F(MessageTab, FreeMessagesTypedAndDrawn)
     editor->RefreshMessages();
     const FreeMessage& second = editor->freeMessages[1];
     EXPECT_EQ((DIBRect{second.boxX, second.boxY, second.boxWidth, second.boxHeight}), (DIBRect{66, 30, 24, 10}));
+
+    // Lines without a character have no box and no balloon (not one at the
+    // screen's corner), though their text holds a line break.
+    GetActiveTextEntry()->lines.assign(2, u"");
+    GetActiveTextEntry()->dirty = 1;
+    editor->RefreshMessages();
+    EXPECT_EQ(MessageText(1), u"\\n");
+    EXPECT_EQ(InkIn(layer, {0, 0, 320, 240}), 0);   // no font here: the balloon would be all
 }
 
 TEST_F(MessageTab, DeleteLeavesNoEntryActive)
@@ -281,6 +316,14 @@ TEST_F(MessageTab, DraggingTheCurrentMessageMovesIt)
     EXPECT_EQ(m.lines.originX, 40);
     EXPECT_EQ(m.lines.originY, 60);
     EXPECT_EQ((DIBRect{m.boxX, m.boxY, m.boxWidth, m.boxHeight}), (DIBRect{40, 60, 20, 12}));
+    // Held still: once the pointer's hover has caught up with the moved
+    // message, nothing to draw again.
+    for (bool want : {true, false}) {
+        editor->hoverId = id;
+        id = -1;
+        EXPECT_EQ(tab().Update(id, 45, 65), want);
+    }
+    EXPECT_EQ(id, MessageEditTab::kFreeMessageBase + 0);
     // Released: the drag ends and the caret and the row come back at the message.
     platform::SetKeyDown(platform::VK_LBUTTON, false);
     id = -1;
@@ -368,24 +411,18 @@ TEST_F(MessageTab, CompositionDrawnAtTheCaret)
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0xFF7F7FFFu);
     EXPECT_EQ(*layer.PixelAt(caret.x + 11, caret.y + 1), 0xFFFFFFFFu);
     // As the frame does: the hover id kept, the next frame's hit from -1.
+    // The caret does not blink under a composition, so its time asks for no
+    // redraw either.
     editor->hoverId = id;
     id = -1;
+    EXPECT_FALSE(tab().Update(id, 0, 0));
+    clock.Advance(600);
     EXPECT_FALSE(tab().Update(id, 0, 0));
     // The composition committed: its cells go.
     ResetImeComposition();
     id = -1;
     EXPECT_TRUE(tab().Update(id, 0, 0));
     EXPECT_EQ(*layer.PixelAt(caret.x + 1, caret.y + 1), 0u);
-}
-
-// Opaque pixels of the layer in a rectangle.
-int32_t InkIn(const UDIB& image, const DIBRect& r)
-{
-    int32_t n = 0;
-    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.height, image.Height()); ++y)
-        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.width, image.Width()); ++x)
-            n += (*image.PixelAt(x, y) >> 24) != 0;
-    return n;
 }
 
 TEST_F(MessageTab, VerticalMessagesUseTheAtFace)

@@ -54,6 +54,8 @@ TEST(EditorPlacementTest, VariantSearchOrder)
         {"neither a nor b: not found, no third letter", {u"bu01a5021c"}, u"abc", 0, 0, false, 0, 0, 0, 9},
         {"one pose letter: b is not offered", {u"bu01a5021b"}, u"a", 0, 0, false, 0, 0, 0, 6},
         {"pose outside the letters starts at a", {u"bu01a5021a", u"bu01a0021a"}, u"abc", 7, 0, true, 0, 0, 0, 1 + 1},
+        {"the fall-back poses are the first two letters", {u"bu01a5021y", u"bu01a0021y"}, u"xyz", 2, 0, true, 1, 0, 0,
+         3 + 3 + 1 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

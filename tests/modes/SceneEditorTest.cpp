@@ -12,6 +12,7 @@
 #include "core/SystemParameter.h"
 #include "modes/GridScrollBar.h"
 #include "modes/MuseumMode.h"
+#include "modes/Playlist.h"
 #include "modes/SceneEditor.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -20,6 +21,7 @@
 #include "scene/WindowManager.h"
 #include "support/ScreenHarness.h"
 #include "support/SteppedClock.h"
+#include "tests/modes/EditorTestSupport.h"
 
 namespace {
 
@@ -55,6 +57,17 @@ public:
     {
         if (name && std::u16string_view(name) == u"reserved" && reservedLeft-- <= 0) return nullptr;
         return CVKXXObjectManagerBasic::CreateLayer(type, name, x, y, state);
+    }
+};
+
+// A scene that changes every frame in a small corner (top right).
+class MovingLayers : public CVKXXObjectManagerBasic {
+public:
+    void Update(uint8_t& redraw) override
+    {
+        CVKXXObjectManagerBasic::Update(redraw);
+        redraw = 1;
+        GetSystemParameter().AddDirtyRect(56, 0, 60, 4);
     }
 };
 
@@ -193,13 +206,15 @@ TEST_F(SceneEditorTest, TheSceneIsResetWithPlaceholdersAndTheMessageLayer)
     EXPECT_EQ(sp.wearTable[0][0].worn, 0);
     EXPECT_EQ(sp.wearTable[0][1].worn, 0);
     CVKXXObjectManagerBasic& layers = GetObjectManager();
+    // Order position i stands on layer 3 - i, where the tabs replace its
+    // picture: position 0 is drawn last, in front.
     for (int32_t i = 0; i < 3; ++i) {
-        const SceneCharacter& c = editor->characters[size_t(i)];
+        const SceneCharacter& c = *editor->order[size_t(i)].character;
         EXPECT_EQ(c.state, 2);
         EXPECT_EQ(c.position, 0.0f);
-        ASSERT_NE(layers.GetLayerNode(1 + i), nullptr);
-        EXPECT_EQ(layers.GetLayerNode(1 + i)->name, u"reserved");
-        EXPECT_EQ(c.layerObject, layers.GetLayerNode(1 + i)->object.get());
+        ASSERT_NE(layers.GetLayerNode(3 - i), nullptr);
+        EXPECT_EQ(layers.GetLayerNode(3 - i)->name, u"reserved");
+        EXPECT_EQ(c.layerObject, layers.GetLayerNode(3 - i)->object.get()) << i;
     }
     // The first unlocked wear is chosen; the under-wear registers are 1.
     EXPECT_EQ(editor->characters[0].switches[SceneCharacter::kWear].value, 1);
@@ -208,6 +223,70 @@ TEST_F(SceneEditorTest, TheSceneIsResetWithPlaceholdersAndTheMessageLayer)
     ASSERT_NE(layers.GetLayerNode(4), nullptr);
     EXPECT_EQ(layers.GetLayerNode(4)->name, u"transparent");
     EXPECT_EQ(editor->messageLayer, &layers.GetLayerNode(4)->object->Image());
+}
+
+TEST_F(SceneEditorTest, ANewEntryPutsTheCharactersBackInLayoutOrderInAnUnlockedWear)
+{
+    ASSERT_TRUE(editor->Init());
+    AddCharacters();
+    // What the player changed: the front two swapped, a pose with its faces,
+    // the locked first wear.
+    std::swap(editor->order[0].character, editor->order[1].character);
+    SceneCharacter& first = editor->characters[0];
+    first.switches[SceneCharacter::kPose].value = 1;
+    first.currentFaces = 1;
+    first.switches[SceneCharacter::kWear].value = 0;
+
+    ASSERT_TRUE(editor->Init());
+    CVKXXObjectManagerBasic& layers = GetObjectManager();
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(editor->order[size_t(i)].character, &editor->characters[size_t(i)]);
+        ASSERT_NE(layers.GetLayerNode(3 - i), nullptr);
+        EXPECT_EQ(editor->characters[size_t(i)].layerObject, layers.GetLayerNode(3 - i)->object.get()) << i;
+    }
+    EXPECT_EQ(first.switches[SceneCharacter::kPose].value, 0);
+    EXPECT_EQ(first.CurrentFaces(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(first.switches[SceneCharacter::kFace].options.size(), 3u);
+    // Wear 0 is locked: the first unlocked one is worn.
+    EXPECT_EQ(first.switches[SceneCharacter::kWear].value, 1);
+    EXPECT_EQ(editor->characters[1].switches[SceneCharacter::kWear].value, 0);
+}
+
+TEST(SceneEditorLayersTest, SwitchingTheFrontCharacterOnReplacesItsOwnLayerOnly)
+{
+    EditorFixture f;
+    for (const char16_t* name : {u"bu01f0001a", u"bu01f5001a"}) f.h.WriteSolid(name, 8, 16, 0xFFC08040);
+    ASSERT_TRUE(f.InitTabs());
+    f.BuildScene();
+    f.editor.SelectCharacter(0, true);
+    ASSERT_EQ(f.N(), 2);
+    EXPECT_FALSE(f.PictureOn(2).empty());
+    // Each character still holds the object on its own layer.
+    for (int32_t i = 0; i < f.N(); ++i) {
+        ASSERT_NE(f.Layer(f.N() - i), nullptr);
+        EXPECT_EQ(f.editor.order[size_t(i)].character->layerObject, f.Layer(f.N() - i)->object.get()) << i;
+    }
+}
+
+TEST(SceneEditorTabDrawTest, TheThumbnailShownBrightIsTheOneUnderThePointer)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.InitTabs());
+    f.BuildScene();
+    f.h.main.CreateFilled(64, 48, 0xFF000000);
+    f.editor.SelectTab(0);
+    f.FinishThumbnails();
+    UDIB dim;
+    dim.CreateFilled(1, 1, kThumbColour);
+    dim.FillBlend(nullptr, 0x80000000u);
+    // From nothing onto slot 0, then onto slot 1, where the pointer rests.
+    for (Point at : {Point{30, 30}, Point{1, 1}, Point{21, 1}, Point{22, 2}}) {
+        f.h.PointAt(at.x, at.y);
+        f.editor.Update(f.h.main);
+    }
+    EXPECT_EQ(f.editor.hoverId, 1);
+    EXPECT_EQ(PixelAt(f.h.main, 21, 1), kThumbColour);
+    EXPECT_EQ(PixelAt(f.h.main, 1, 1), PixelAt(dim, 0, 0));
 }
 
 TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessageLayer)
@@ -222,10 +301,12 @@ TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessage
     for (SceneCharacter& c : editor->characters) c.layerObject = stale;
 
     editor->ResetScene();
-    EXPECT_NE(editor->characters[0].layerObject, nullptr);
-    EXPECT_NE(editor->characters[0].layerObject, stale);
+    // The back-most position got the one layer made (layer 1 = 3 - 2); the
+    // others have none.
+    ASSERT_NE(GetObjectManager().GetLayerNode(1), nullptr);
+    EXPECT_EQ(editor->characters[2].layerObject, GetObjectManager().GetLayerNode(1)->object.get());
+    EXPECT_EQ(editor->characters[0].layerObject, nullptr);
     EXPECT_EQ(editor->characters[1].layerObject, nullptr);
-    EXPECT_EQ(editor->characters[2].layerObject, nullptr);
     EXPECT_EQ(editor->messageLayer, nullptr);
     EXPECT_EQ(GetObjectManager().GetLayerNode(2), nullptr);
     // Frames and tab switches run without a message layer.
@@ -270,6 +351,29 @@ TEST_F(SceneEditorTest, NoticesFadeInStayFadeOutAndNeverShowAgain)
     EXPECT_NE(editor->currentNotice, nullptr);
     editor->ShowNotice(7, 120);
     EXPECT_EQ(editor->currentNotice, nullptr);
+}
+
+TEST_F(SceneEditorTest, ABannerFadesOnScreenWhileTheSceneChangesElsewhere)
+{
+    clock.SetMilliseconds(0);
+    ASSERT_TRUE(editor->Init());
+    Frame(50, 20);
+    ProcessWide<CVKXXObjectManagerBasic>::Replace(std::make_unique<MovingLayers>());
+    editor->ResetScene();
+    editor->ShowNotice(1, 121);
+    // Fade in: halfway, then shown.
+    clock.SetMilliseconds(250);
+    Frame(50, 20);
+    EXPECT_NE(PixelAt(h.main, 1, 41), kBackground);
+    EXPECT_NE(PixelAt(h.main, 1, 41), 0xFFFFFFFFu);
+    clock.SetMilliseconds(600);
+    Frame(50, 20);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), 0xFFFFFFFFu);
+    // Fade out from the pointer on tab 0's button, to nothing.
+    Frame(1, 1);
+    clock.SetMilliseconds(1200);
+    Frame(1, 1);
+    EXPECT_EQ(PixelAt(h.main, 1, 41), kBackground);
 }
 
 TEST_F(SceneEditorTest, TheCheckSoundPlaysOnANewControlButNotRightAfterAnAction)
@@ -433,6 +537,64 @@ TEST(GridScrollBarTest, ListsThatFitOnePageAndBarsWithoutHeightNeverMove)
     h.HoldConfirm(false);
 }
 
+TEST(GridScrollBarTest, ThePlaylistScrollsByRowsAndDrawsItsKnobAlongTheBar)
+{
+    ScreenHarness h;   // 64 x 48
+    h.WriteSolid(u"pl_base", 64, 48, 0xFF000000);
+    h.WriteSolid(u"pl_bar", 4, 40, 0xFFFFFFFF);
+    h.WriteHitTable(u"pl_hit", HitTableBuilder(64, 48, 255).Fill(0, 0, 10, 10, 0));
+    // Two slots to a row, two rows shown; the bar at (60, 8), 40 high.
+    h.Config("[scene playlist]\nbase = pl_base\nhit table = pl_hit\nscroll bar = pl_bar, 1, 60, 8\n"
+             "thumb = 0, 0, 10, 10\nthumb x count = 2\nslot max = 4\n");
+    ScenePlaylist playlist;
+    playlist.Init();
+    ASSERT_TRUE(playlist.Enabled());
+    // Ten entries in five rows, entry k's picture in colour k.
+    for (int32_t k = 0; k < 10; ++k) {
+        UDIB picture;
+        picture.CreateFilled(8, 8, 0xFF000010u + uint32_t(k));
+        playlist.Add(0, k, 0, picture);
+    }
+    // Slots not under the pointer are darkened.
+    auto shown = [](int32_t k) {
+        UDIB pixel;
+        pixel.CreateFilled(1, 1, 0xFF000010u + uint32_t(k));
+        pixel.FillBlend(nullptr, 0x80000000u);
+        return PixelAt(pixel, 0, 0);
+    };
+    playlist.Open();
+    UDIB target;
+    target.CreateFilled(64, 48, 0);
+
+    // The wheel stops at the last page: rows 3 and 4.
+    for (int32_t i = 0; i < 5; ++i) playlist.Scroll(1);
+    playlist.Draw(target);
+    EXPECT_EQ(PixelAt(target, 1, 1), shown(6));
+    EXPECT_EQ(PixelAt(target, 11, 11), shown(9));
+    // The knob is the bar's lower share from 3 / 5 of it: y 32 to 47.
+    EXPECT_EQ(PixelAt(target, 61, 31), 0xFF000000u);
+    EXPECT_EQ(PixelAt(target, 61, 32), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(target, 61, 47), 0xFFFFFFFFu);
+
+    // A click on the first shown slot removes entry 6; the bar keeps its
+    // rows until the list is opened again.
+    h.PointAt(2, 2);
+    EXPECT_EQ(playlist.HitTest(), -2);   // the scroll's redraw first
+    EXPECT_EQ(playlist.HitTest(), kPopupCodeBase + 0);
+    std::list<int32_t> queue;
+    EXPECT_FALSE(playlist.Act(queue));
+    ASSERT_EQ(playlist.Lists()[0].size(), 9u);
+    EXPECT_EQ(playlist.Lists()[0][6].index, 7);
+    playlist.Scroll(-3);
+    target.Fill(nullptr, 0);
+    playlist.Draw(target);
+    EXPECT_EQ(PixelAt(target, 11, 1), shown(1));
+    // Back at the top, the knob is the bar's first 16 rows.
+    EXPECT_EQ(PixelAt(target, 61, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(target, 61, 23), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(target, 61, 24), 0xFF000000u);
+}
+
 TEST(SceneEditorRecordsTest, ButtonRowsLayOutHitTestAndHover)
 {
     ScreenHarness h;
@@ -528,6 +690,16 @@ struct MuseumEditorPageTest : SceneEditorTest {
 
 TEST_F(MuseumEditorPageTest, AnEditorThatCannotStartLeavesThePagePlain)
 {
+    // A 4:3 display: the message window stands where that layout puts it.
+    GetSystemParameter().aspectState = 1;
+    IWindowWithSystemButtons* window = GetWindowManager().FindByName("mesg");
+    ASSERT_NE(window, nullptr);
+    GetWindowManager().Place(true);
+    const Point placed{window->X(), window->Y()};
+    GetWindowManager().Place(false);
+    ASSERT_NE((Point{window->X(), window->Y()}), placed);
+    GetWindowManager().Place(true);
+
     CMuseumMode museum;
     OpenEditorPage(museum, false);
     EXPECT_FALSE(ReplayBit());
@@ -535,6 +707,8 @@ TEST_F(MuseumEditorPageTest, AnEditorThatCannotStartLeavesThePagePlain)
     h.PointAt(33, 1);
     museum.Update(h.main);
     EXPECT_EQ(museum.Editor().hoverId, -1);
+    // Without the editor the windows keep the 4:3 layout.
+    EXPECT_EQ((Point{window->X(), window->Y()}), placed);
 }
 
 TEST_F(MuseumEditorPageTest, ThePageRunsTheEditorUntilItIsLeft)
