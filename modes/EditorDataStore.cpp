@@ -364,21 +364,6 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     UDIB* messageImage = layer && layer->object ? &layer->object->Image() : nullptr;
     if (to.messageLayer) *to.messageLayer = messageImage;
 
-    const uint32_t code = file.background;
-    const int32_t kind = int32_t(code & 0xFF), page = int32_t(code >> 8 & 0xFF), index = int32_t(code >> 16 & 0xFF),
-                  variant = int32_t(code >> 24 & 0xFF);
-    if (kind == 0) {
-        const int32_t n = page * int32_t(backgroundTab.thumbPositions.size()) + index;
-        std::u16string name = n >= 0 ? sp.GetBackgroundName(size_t(n)) : std::u16string();
-        if (CountShownCharacters(&characters) > 0) RewriteBackgroundName(name);
-        ApplyBackgroundByName(&manager, name);
-    } else if (const GalleryEntry* entry = sp.gallery.GetVariantEntry(page, index, variant)) {
-        // The code's bytes name the gallery's group, page and entry, as tab 0 applies them.
-        ThumbnailEntry layers;
-        AddThumbnailLayersFromIds(entry->names, layers);
-        if (!layers.layers.empty()) ApplyEventCGLayers(&manager, layers.layers);
-    }
-
     // Order position i lives on layer N - i, so position 0 is in front.
     const int32_t n = int32_t(order.size());
     const int32_t halfWidth = sizes.fullWidth / 2;
@@ -400,6 +385,23 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
             LayerNode* placeholder = manager.ReplaceLayer(n - i, u"reserved", kLayerParts, 0, 0);
             c.layerObject = placeholder ? placeholder->object.get() : nullptr;
         }
+    }
+
+    // The background after the bust-ups: its sfx rewrite follows those that
+    // show, and applying it recomposes them over it.
+    const uint32_t code = file.background;
+    const int32_t kind = int32_t(code & 0xFF), page = int32_t(code >> 8 & 0xFF), index = int32_t(code >> 16 & 0xFF),
+                  variant = int32_t(code >> 24 & 0xFF);
+    if (kind == 0) {
+        const int32_t entry = page * int32_t(backgroundTab.thumbPositions.size()) + index;
+        std::u16string name = entry >= 0 ? sp.GetBackgroundName(size_t(entry)) : std::u16string();
+        if (CountShownCharacters(&characters) > 0) RewriteBackgroundName(name);
+        ApplyBackgroundByName(&manager, name);
+    } else if (const GalleryEntry* entry = sp.gallery.GetVariantEntry(page, index, variant)) {
+        // The code's bytes name the gallery's group, page and entry, as tab 0 applies them.
+        ThumbnailEntry layers;
+        AddThumbnailLayersFromIds(entry->names, layers);
+        if (!layers.layers.empty()) ApplyEventCGLayers(&manager, layers.layers);
     }
 
     record.name.clear();

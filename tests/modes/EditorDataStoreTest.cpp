@@ -730,3 +730,23 @@ TEST_F(StoredSceneTest, ASwitchWhoseOptionsTheLayoutHidesStillLoads)
     EXPECT_EQ(PictureOn(N()), u"bu01f0002a00");
     EXPECT_EQ(Character(0).switches[SceneCharacter::kUnderWear].value, 1);
 }
+
+TEST_F(StoredSceneTest, TheBackgroundIsRewrittenOnlyForBustupsThatShow)
+{
+    h.Config("[main window]\nsfx bg = ^(bg\\d)$, $1s\n");
+    h.WriteSolid(u"bg2s", 64, 48, kDusk);
+    ComposeScene();
+    ASSERT_EQ(Layer(0)->name, u"bg2s");
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(Layer(0)->name, u"bg2s");
+    // The stored costume names no picture: nobody shows, the background is the plain one.
+    Forget();
+    Character(0).wearIds = {7};
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_FALSE(Character(0).Shown());
+    EXPECT_EQ(Layer(0)->name, u"bg2");
+}
