@@ -620,6 +620,13 @@ TEST_F(StoredSceneTest, ASceneWithAPosedBustupAndABalloonComesBackWhole)
     ASSERT_NE(*before.PixelAt(12, 34), kSky);   // the balloon
     SlotThumbnail thumbnail;
     ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    // The thumbnail, as saved and as read back, has the bust-up at the top.
+    UDIB stored;
+    ASSERT_TRUE(editor.ReadSlotThumbnail(0, stored));
+    for (const UDIB* t : {&thumbnail.thumbnail, &stored}) {
+        EXPECT_EQ(*t->PixelAt(11, 1), kPoseB);
+        EXPECT_EQ(*t->PixelAt(11, 10), kSky);
+    }
 
     Forget();
     ASSERT_NE(FirstDifference(DrawScene(), 0, 0, before), -1);
