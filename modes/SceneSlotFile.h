@@ -103,8 +103,8 @@ bool CheckSectionTag(ByteReader& in, std::string_view tag);
 void WriteSceneSlot(ByteWriter& out, const SceneSlotFile& file);
 // The whole file, checked: every count against the bytes left, the tags, the
 // character numbers (1..N, each once), the switches against the rules'
-// characters, positions within the limit, geometry within the limit, the dress
-// state through the rules' reader, and nothing after it. Caret columns and
-// lines are clamped to the lines read. False with what is wrong in error;
-// out is then unspecified.
+// characters, positions, geometry, line counts and line lengths within their
+// limits, the dress state through the rules' reader, and nothing after it.
+// Caret columns and lines are clamped to the lines read. False with what is
+// wrong in error; out is then unspecified.
 bool ReadSceneSlot(ByteReader& in, const SceneSlotRules& rules, SceneSlotFile& out, std::string& error);

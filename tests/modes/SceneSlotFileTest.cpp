@@ -268,3 +268,31 @@ TEST(SectionTag, IsItsBytesWithoutTerminator)
     ByteReader shorter(out.Data().data(), 8);
     EXPECT_FALSE(CheckSectionTag(shorter, "--order--"));
 }
+
+TEST_F(SceneSlotFileTest, LinesAndLineCountsStayWithinTheCoordinateLimit)
+{
+    // Caret and glyph positions are a count times a character size: both
+    // within the limit keep the product inside 32 bits.
+    const std::string longest(size_t(kSlotCoordinateLimit), 'a');
+    std::string manyLines;
+    for (int32_t i = 0; i < kSlotCoordinateLimit; ++i) manyLines += "line \"\"\n";
+    struct Case {
+        std::string block;
+        bool read;
+    } const cases[] = {
+        {"line \"" + longest + "\"\n", true},
+        {"line \"" + longest + "a\"\n", false},
+        {manyLines, true},
+        {manyLines + "line \"\"\n", false},
+    };
+    rules.characters = nullptr;
+    for (const Case& c : cases) {
+        const std::string text =
+            "window 0\nname 0 0 0 0 0 0 0\ntext 16 20 0 0 0 0 0\n" + c.block + "buinfo 0 0 0\nwear\nwear\n";
+        SceneSlotFile file;
+        EXPECT_EQ(Read(Build(text), file), c.read) << c.block.size() << " " << error;
+        if (!c.read) {
+            EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+        }
+    }
+}
