@@ -406,7 +406,8 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
 
     record.name.clear();
     record.text.clear();
-    if (!record.textEntry.lines.empty()) {
+    // A name typed without a text still shows, as it did when it was saved.
+    if (!record.textEntry.lines.empty() || !record.nameEntry.lines.empty()) {
         BuildNameFromLines(record);
         LayoutMessageText(record);
     }

@@ -214,6 +214,19 @@ TEST_F(EditorDataStoreTest, ASavedSceneLoadsBackIntoTheEditorAndTheLiveScene)
     EXPECT_TRUE(h.boxes.boxes.empty());
 }
 
+TEST_F(EditorDataStoreTest, ANameWithoutATextComesBackInTheWindow)
+{
+    Compose();
+    editor.messageRecord.textEntry.lines.clear();
+    editor.BuildNameFromLines(editor.messageRecord);
+    ASSERT_EQ(editor.messageRecord.name, u"花子");
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(editor.messageRecord.name, u"花子");
+}
+
 TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
 {
     Compose();
