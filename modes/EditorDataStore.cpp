@@ -296,12 +296,13 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     }
     CSystemParameter& sp = GetSystemParameter();
 
-    // What the configured characters allow.
+    // What the configured characters allow: their tables, not the option
+    // boxes (a layout without a row for a switch leaves it none to show).
     std::vector<SlotCharacterShape> shapes;
     for (const SceneCharacter& c : *to.characters) {
         SlotCharacterShape& s = shapes.emplace_back();
-        for (size_t j = 0; j < s.options.size() && j < c.switches.size(); ++j)
-            s.options[j] = int32_t(c.switches[j].options.size());
+        s.options = {int32_t(poseLetters.size()), int32_t(viewLetters.size()), int32_t(ngngTable.size()),
+                     int32_t(c.wearIds.size()), c.underWearCount};
         for (const std::vector<int32_t>& faces : c.faces) s.faces.push_back(int32_t(faces.size()));
     }
     // The dress state is checked on a scratch copy of the wear table.
@@ -363,21 +364,6 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     UDIB* messageImage = layer && layer->object ? &layer->object->Image() : nullptr;
     if (to.messageLayer) *to.messageLayer = messageImage;
 
-    const uint32_t code = file.background;
-    const int32_t kind = int32_t(code & 0xFF), page = int32_t(code >> 8 & 0xFF), index = int32_t(code >> 16 & 0xFF),
-                  variant = int32_t(code >> 24 & 0xFF);
-    if (kind == 0) {
-        const int32_t n = page * int32_t(backgroundTab.thumbPositions.size()) + index;
-        std::u16string name = n >= 0 ? sp.GetBackgroundName(size_t(n)) : std::u16string();
-        if (CountShownCharacters(&characters) > 0) RewriteBackgroundName(name);
-        ApplyBackgroundByName(&manager, name);
-    } else if (const GalleryEntry* entry = sp.gallery.GetVariantEntry(page, index, variant)) {
-        // The code's bytes name the gallery's group, page and entry, as tab 0 applies them.
-        ThumbnailEntry layers;
-        AddThumbnailLayersFromIds(entry->names, layers);
-        if (!layers.layers.empty()) ApplyEventCGLayers(&manager, layers.layers);
-    }
-
     // Order position i lives on layer N - i, so position 0 is in front.
     const int32_t n = int32_t(order.size());
     const int32_t halfWidth = sizes.fullWidth / 2;
@@ -388,7 +374,8 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
             const std::u16string name = BustupPictureName(c);
             node = name.empty() ? nullptr : manager.ReplaceLayer(n - i, name.c_str(), kLayerBustup, 0, 0);
         }
-        if (node && node->object) {
+        // A picture that did not load (state -2) makes no bust-up either.
+        if (node && node->object && node->state != -2) {
             c.layerObject = node->object.get();
             const int32_t x = int32_t(std::floor((c.position + 1.0f) * float(halfWidth))) - c.layerObject->Width() / 2;
             c.layerObject->SetPosition(x, 0);
@@ -400,9 +387,27 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
         }
     }
 
+    // The background after the bust-ups: its sfx rewrite follows those that
+    // show, and applying it recomposes them over it.
+    const uint32_t code = file.background;
+    const int32_t kind = int32_t(code & 0xFF), page = int32_t(code >> 8 & 0xFF), index = int32_t(code >> 16 & 0xFF),
+                  variant = int32_t(code >> 24 & 0xFF);
+    if (kind == 0) {
+        const int32_t entry = page * int32_t(backgroundTab.thumbPositions.size()) + index;
+        std::u16string name = entry >= 0 ? sp.GetBackgroundName(size_t(entry)) : std::u16string();
+        if (CountShownCharacters(&characters) > 0) RewriteBackgroundName(name);
+        ApplyBackgroundByName(&manager, name);
+    } else if (const GalleryEntry* entry = sp.gallery.GetVariantEntry(page, index, variant)) {
+        // The code's bytes name the gallery's group, page and entry, as tab 0 applies them.
+        ThumbnailEntry layers;
+        AddThumbnailLayersFromIds(entry->names, layers);
+        if (!layers.layers.empty()) ApplyEventCGLayers(&manager, layers.layers);
+    }
+
     record.name.clear();
     record.text.clear();
-    if (!record.textEntry.lines.empty()) {
+    // A name typed without a text still shows, as it did when it was saved.
+    if (!record.textEntry.lines.empty() || !record.nameEntry.lines.empty()) {
         BuildNameFromLines(record);
         LayoutMessageText(record);
     }

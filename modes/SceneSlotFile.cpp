@@ -64,12 +64,14 @@ public:
         if (block.charWidth < 0 || block.linePitch < 0) return Fail(std::string(what) + ": negative character size");
         for (int32_t v : {block.charWidth, block.linePitch, block.originX, block.originY})
             if (!Geometry(v, what)) return false;
+        // Line counts and lengths stay within the limit too: a caret or glyph
+        // position is one of them times a character size.
         int32_t lines;
-        if (!Count(lines, 4, "line count")) return false;
+        if (!Count(lines, 4, "line count") || !Geometry(lines, "line count")) return false;
         block.lines.assign(size_t(lines), {});
         for (std::u16string& line : block.lines) {
             int32_t n;
-            if (!Count(n, 2, "line length") || !in_.Units(size_t(n), line)) return false;
+            if (!Count(n, 2, "line length") || !Geometry(n, "line length") || !in_.Units(size_t(n), line)) return false;
         }
         // The caret stays on the lines read.
         const int32_t lastLine = std::max<int32_t>(lines - 1, 0);
@@ -94,7 +96,8 @@ public:
                 return Fail("character number " + std::to_string(r.character) + " outside 1.." + std::to_string(n));
             if (seen[size_t(r.character - 1)]++) return Fail("character " + std::to_string(r.character) + " stored twice");
             if (!I32(r.state, "an order record") || !in_.F32(r.position)) return Fail("file ends in an order record");
-            if (!(r.position >= -1.0f && r.position <= 1.0f)) return Fail("position outside -1..1");
+            if (!(std::fabs(r.position) <= kSlotPositionLimit))
+                return Fail("position " + std::to_string(r.position) + " out of range");
             int32_t s;
             if (!Count(s, 4, "switch count")) return false;
             if (characters && s != int32_t(kSwitchCount))

@@ -38,7 +38,7 @@ enum SlotSwitch : size_t { kSwitchPose, kSwitchView, kSwitchNgng, kSwitchWear, k
 struct SlotOrderRecord {
     int32_t character = 1;    // 1-based number of the configured character
     int32_t state = 2;        // 0 or 1 shown, 2 or 3 not in the scene
-    float position = 0.0f;    // -1.0 left edge .. 1.0 right edge
+    float position = 0.0f;    // -1.0 left edge .. 1.0 right edge (a little past it after a drag)
     std::vector<int32_t> switches;   // pose, view, ngng, wear, under-wear, face
     bool operator==(const SlotOrderRecord&) const = default;
 };
@@ -85,6 +85,10 @@ struct SceneSlotRules {
 // Coordinates, sizes and text metrics stay within this, so that what is
 // computed from them cannot overflow.
 constexpr int32_t kSlotCoordinateLimit = 32767;
+// A drag over a region of odd width ends a little past the right edge (up
+// to 2.0), so a position is only refused when it is no number or lies more
+// than a screen off.
+constexpr float kSlotPositionLimit = 3.0f;
 
 constexpr std::string_view kSlotOrderTag = "--order--";
 constexpr std::string_view kSlotWindowTag = "--mesgwnd--";
@@ -99,8 +103,8 @@ bool CheckSectionTag(ByteReader& in, std::string_view tag);
 void WriteSceneSlot(ByteWriter& out, const SceneSlotFile& file);
 // The whole file, checked: every count against the bytes left, the tags, the
 // character numbers (1..N, each once), the switches against the rules'
-// characters, positions within -1..1, geometry within the limit, the dress
-// state through the rules' reader, and nothing after it. Caret columns and
-// lines are clamped to the lines read. False with what is wrong in error;
-// out is then unspecified.
+// characters, positions, geometry, line counts and line lengths within their
+// limits, the dress state through the rules' reader, and nothing after it.
+// Caret columns and lines are clamped to the lines read. False with what is
+// wrong in error; out is then unspecified.
 bool ReadSceneSlot(ByteReader& in, const SceneSlotRules& rules, SceneSlotFile& out, std::string& error);

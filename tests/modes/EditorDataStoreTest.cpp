@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "scene/MessageWindow.h"
 #include "scene/ObjectManager.h"
 #include "support/ScreenHarness.h"
+#include "tests/modes/EditorTestSupport.h"
 
 namespace {
 
@@ -67,11 +69,15 @@ struct EditorDataStoreTest : ::testing::Test {
     {
         editor.characters.assign(n, SceneCharacter());
         editor.order.assign(n, CharacterOrderEntry());
+        editor.poseLetters = u"ab";
+        editor.viewLetters = u"fu";
+        editor.ngngTable = {0, 1, 5};
         for (size_t i = 0; i < n; ++i) {
             SceneCharacter& c = editor.characters[i];
             c.number = int32_t(i) + 1;
             c.faces = {{0, 1}, {2}};
             c.wearIds = {0};
+            c.underWearCount = 2;
             c.currentFaces = 0;
             const size_t options[6] = {2, 2, 3, 1, 2, 2};
             for (size_t j = 0; j < 6; ++j) c.switches[j].options.assign(options[j], DIBRect{});
@@ -208,6 +214,19 @@ TEST_F(EditorDataStoreTest, ASavedSceneLoadsBackIntoTheEditorAndTheLiveScene)
     EXPECT_TRUE(h.boxes.boxes.empty());
 }
 
+TEST_F(EditorDataStoreTest, ANameWithoutATextComesBackInTheWindow)
+{
+    Compose();
+    editor.messageRecord.textEntry.lines.clear();
+    editor.BuildNameFromLines(editor.messageRecord);
+    ASSERT_EQ(editor.messageRecord.name, u"花子");
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(editor.messageRecord.name, u"花子");
+}
+
 TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
 {
     Compose();
@@ -220,7 +239,7 @@ TEST_F(EditorDataStoreTest, ASlotThatDoesNotFitChangesNothing)
         std::u16string_view logged;
     } cases[] = {
         {"a character added to the configuration", [&] { Configure(3); }, u"order count 2, 3 characters configured"},
-        {"fewer poses configured", [&] { editor.characters[1].switches[0].options.resize(1); }, u"switch 0 of character 2"},
+        {"fewer poses configured", [&] { editor.poseLetters = u"a"; }, u"switch 0 of character 2"},
         {"a wear list added (the dress state, read last)", [&] { GetSystemParameter().wearTable.emplace_back(1); },
          u"the dress state does not read"},
         {"the file cut short",
@@ -525,4 +544,229 @@ TEST_F(EditorDataStoreTest, TheLayoutNodeDrawsSlotsPanelsButtonsAndTheMenu)
     EXPECT_EQ(PixelAt(h.main, 21, 12 + 1), 0xFF000012u);      // "save" normal
     EXPECT_EQ(PixelAt(h.main, 21, 12 + 3 + 1), 0xFF000013u);  // "load" hovered
     EXPECT_EQ(PixelAt(h.main, 20 + 6 + 1, 12 + 1), 0xFF0000AAu);   // the base beside the column
+}
+
+// ---------------------------------------------------------------- with tabs 0 and 1
+
+namespace {
+
+constexpr uint32_t kSky = 0xFF3060C0, kDusk = 0xFFC06030, kPoseB = 0xFF20C020;
+
+// An editor whose tabs 0 and 1 are laid out, with scenes composed through
+// them: a background, a shown and posed bust-up, a balloon.
+struct StoredSceneTest : ::testing::Test, EditorFixture {
+    void SetUp() override
+    {
+        h.WriteSolid(u"bu01f0001a", 8, 16, 0xFFC08040);
+        h.WriteSolid(u"bu01f0001b", 8, 16, kPoseB);
+        h.WriteSolid(u"bg2", 64, 48, kSky);
+        h.WriteSolid(u"bg3", 64, 48, kDusk);
+        ASSERT_TRUE(InitTabs());
+        BuildScene();
+    }
+    // Background bg2, character 1 in pose b at position 0.5, a boxed balloon.
+    void ComposeScene()
+    {
+        editor.ApplySceneBackground(2);
+        editor.SelectCharacter(0, true);
+        Character(0).switches[SceneCharacter::kPose].value = 1;
+        editor.SelectPose(2);
+        Character(0).position = 0.5f;
+        ASSERT_TRUE(editor.ReloadSceneBustup());
+        FreeMessage& m = editor.freeMessages.emplace_back(editor.freeMessageTemplate);
+        m.balloonStyle = 1;
+        m.boxX = 4, m.boxY = 30, m.boxWidth = 16, m.boxHeight = 8;
+        m.lines.lines = {u"やあ"};
+        BustupSceneEditor::BuildFreeMessageText(m);
+        editor.DrawMessageLayer(*editor.messageLayer, editor.freeMessages, false);
+    }
+    // Another scene: bg3 and nobody.
+    void ComposeOtherScene()
+    {
+        BuildScene();
+        editor.freeMessages.clear();
+        editor.ApplySceneBackground(3);
+        editor.DrawMessageLayer(*editor.messageLayer, editor.freeMessages, false);
+    }
+    // A new entry of the editor: an empty scene, switches back to 0.
+    void Forget()
+    {
+        BuildScene();
+        editor.freeMessages.clear();
+        editor.storedBackground = editor.appliedBackground = 0;
+        for (SceneCharacter& c : editor.characters) {
+            for (CharacterSwitch& sw : c.switches) sw.value = 0;
+            c.currentFaces = 0;
+        }
+    }
+    UDIB DrawScene()
+    {
+        UDIB image;
+        image.CreateFilled(64, 48, 0);
+        GetObjectManager().DrawNodeTree(nullptr, image, 0, 0, GetObjectManager().Flags());
+        return image;
+    }
+};
+
+// Pixels of image inside (x, y, width, height) of picture, ignoring alpha
+// (a BMP keeps none); the first that differs, or -1.
+int32_t FirstDifference(const UDIB& picture, int32_t x, int32_t y, const UDIB& image)
+{
+    for (int32_t j = 0; j < image.Height(); ++j)
+        for (int32_t i = 0; i < image.Width(); ++i)
+            if ((*picture.PixelAt(x + i, y + j) ^ *image.PixelAt(i, j)) & 0xFFFFFF) return j * image.Width() + i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(StoredSceneTest, ASceneWithAPosedBustupAndABalloonComesBackWhole)
+{
+    ComposeScene();
+    const int32_t n = N();
+    ASSERT_EQ(PictureOn(n), u"bu01f0001b02");
+    const int32_t x = Layer(n)->object->X();
+    EXPECT_EQ(x, 48 - 4);
+    const UDIB before = DrawScene();
+    ASSERT_EQ(*before.PixelAt(x + 1, 1), kPoseB);
+    ASSERT_EQ(*before.PixelAt(60, 2), kSky);
+    ASSERT_NE(*before.PixelAt(12, 34), kSky);   // the balloon
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    // The thumbnail, as saved and as read back, has the bust-up at the top.
+    UDIB stored;
+    ASSERT_TRUE(editor.ReadSlotThumbnail(0, stored));
+    for (const UDIB* t : {&thumbnail.thumbnail, &stored}) {
+        EXPECT_EQ(*t->PixelAt(11, 1), kPoseB);
+        EXPECT_EQ(*t->PixelAt(11, 10), kSky);
+    }
+
+    Forget();
+    ASSERT_NE(FirstDifference(DrawScene(), 0, 0, before), -1);
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(PictureOn(n), u"bu01f0001b02");
+    EXPECT_EQ(Layer(0)->name, u"bg2");
+    EXPECT_EQ(Layer(n)->object->X(), x);
+    EXPECT_EQ(Character(0).layerObject, Layer(n)->object.get());
+    EXPECT_TRUE(Character(0).Shown());
+    EXPECT_EQ(Character(0).currentFaces, 1);
+    EXPECT_FALSE(Character(1).Shown());
+    ASSERT_EQ(editor.freeMessages.size(), 1u);
+    EXPECT_EQ(editor.freeMessages[0].text, u"やあ");
+    EXPECT_EQ(editor.messageLayer, &Layer(GetObjectManager().CountLayers() - 1)->object->Image());
+    EXPECT_EQ(FirstDifference(DrawScene(), 0, 0, before), -1);
+    EXPECT_TRUE(h.boxes.boxes.empty());
+}
+
+TEST_F(StoredSceneTest, ExportedPanelsShowTheStoredScenesInPlace)
+{
+    ComposeScene();
+    const UDIB first = DrawScene();
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    ComposeOtherScene();
+    const UDIB second = DrawScene();
+    ASSERT_NE(FirstDifference(first, 0, 0, second), -1);
+    ASSERT_TRUE(editor.SaveSceneSlot(1, thumbnail));
+
+    const std::u16string answer = h.Game() / u"picture";
+    const platform::SaveFileSink old = platform::SetSaveFileSink([&](const platform::SaveFileRequest&, std::u16string& chosen) {
+        chosen = answer;
+        return true;
+    });
+    platform::ReplaceJpegWriterForTest(nullptr);
+    struct Case {
+        std::vector<int32_t> panels;
+        std::vector<Point> at;   // where each panel lies in the picture
+    } const cases[] = {
+        {{0}, {{0, 0}}},
+        {{1, 0}, {{0, 0}, {0, 48}}},
+        {{0, 1, 1, 0}, {{64, 0}, {64, 48}, {0, 0}, {0, 48}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panels.size());
+        editor.storeTab.panels = c.panels;
+        ASSERT_TRUE(editor.SaveScenePicture());
+        UDIB picture;
+        ASSERT_TRUE(picture.LoadFile(answer + u".bmp"));
+        for (size_t k = 0; k < c.panels.size(); ++k)
+            EXPECT_EQ(FirstDifference(picture, c.at[k].x, c.at[k].y, c.panels[k] == 0 ? first : second), -1) << k;
+    }
+    // The live scene is the one composed last.
+    EXPECT_EQ(FirstDifference(DrawScene(), 0, 0, second), -1);
+    platform::ResetJpegWriterForTest();
+    platform::SetSaveFileSink(old);
+}
+
+TEST_F(StoredSceneTest, ABustupDraggedToTheRightEndOfAnOddRegionLoadsBack)
+{
+    // A region of odd width halves to less than its half: the right end lies past 1.0.
+    editor.settingTab.posRegion.right = editor.settingTab.posRegion.left + 41;
+    editor.SelectCharacter(0, true);
+    GetSystemParameter().cursorX = 100;
+    editor.DragSelectedBustup();
+    const float position = Character(0).position;
+    ASSERT_GT(position, 1.0f);
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_TRUE(Character(0).Shown());
+    EXPECT_EQ(Character(0).position, position);
+    EXPECT_EQ(Layer(N())->object->X(), int32_t(std::floor((position + 1.0f) * 32.0f)) - 4);
+}
+
+TEST_F(StoredSceneTest, ABustupWhosePictureIsMissingLoadsHidden)
+{
+    ComposeScene();
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    // The costume stored names a picture the game no longer has.
+    Forget();
+    Character(0).wearIds = {7};
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_FALSE(Character(0).Shown());
+    EXPECT_EQ(Character(0).position, 0.0f);
+    EXPECT_EQ(Layer(N())->name, u"reserved");
+    EXPECT_EQ(Character(0).layerObject, Layer(N())->object.get());
+}
+
+TEST_F(StoredSceneTest, ASwitchWhoseOptionsTheLayoutHidesStillLoads)
+{
+    // Under-wear laid out with no row: its option boxes go when the character
+    // is selected, its value stays what the variant search chose.
+    h.WriteSolid(u"bu01f0002a", 8, 16, 0xFF8040C0);
+    editor.switchLayouts[SceneCharacter::kUnderWear].repeatX = 0;
+    editor.SelectCharacter(0, true);
+    ASSERT_TRUE(Character(0).switches[SceneCharacter::kUnderWear].options.empty());
+    Character(0).switches[SceneCharacter::kUnderWear].value = 1;
+    ASSERT_TRUE(editor.ReloadSceneBustup());
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(PictureOn(N()), u"bu01f0002a00");
+    EXPECT_EQ(Character(0).switches[SceneCharacter::kUnderWear].value, 1);
+}
+
+TEST_F(StoredSceneTest, TheBackgroundIsRewrittenOnlyForBustupsThatShow)
+{
+    h.Config("[main window]\nsfx bg = ^(bg\\d)$, $1s\n");
+    h.WriteSolid(u"bg2s", 64, 48, kDusk);
+    ComposeScene();
+    ASSERT_EQ(Layer(0)->name, u"bg2s");
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+
+    Forget();
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_EQ(Layer(0)->name, u"bg2s");
+    // The stored costume names no picture: nobody shows, the background is the plain one.
+    Forget();
+    Character(0).wearIds = {7};
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    EXPECT_FALSE(Character(0).Shown());
+    EXPECT_EQ(Layer(0)->name, u"bg2");
 }

@@ -182,7 +182,8 @@ TEST_F(SceneSlotFileTest, EachBadValueIsRefusedWithWhatIsWrong)
         {"character number 0", l.first, 0, "outside 1..2"},
         {"character number past the order", l.first, 3, "outside 1..2"},
         {"a character stored twice", l.second, 2, "character 2 stored twice"},
-        {"position past the right edge", l.firstPosition, f32(1.5f), "position"},
+        {"position a screen past the right edge", l.firstPosition, f32(3.5f), "position"},
+        {"position at minus infinity", l.firstPosition, f32(-std::numeric_limits<float>::infinity()), "position"},
         {"position not a number", l.firstPosition, f32(nan), "position"},
         {"five switches", l.firstSwitchCount, 5, "switch count 5, 6 configured"},
         {"switch count beyond the bytes", l.firstSwitchCount, 0x40000000, "more than the bytes left"},
@@ -266,4 +267,32 @@ TEST(SectionTag, IsItsBytesWithoutTerminator)
     EXPECT_FALSE(CheckSectionTag(other, "--order-+"));
     ByteReader shorter(out.Data().data(), 8);
     EXPECT_FALSE(CheckSectionTag(shorter, "--order--"));
+}
+
+TEST_F(SceneSlotFileTest, LinesAndLineCountsStayWithinTheCoordinateLimit)
+{
+    // Caret and glyph positions are a count times a character size: both
+    // within the limit keep the product inside 32 bits.
+    const std::string longest(size_t(kSlotCoordinateLimit), 'a');
+    std::string manyLines;
+    for (int32_t i = 0; i < kSlotCoordinateLimit; ++i) manyLines += "line \"\"\n";
+    struct Case {
+        std::string block;
+        bool read;
+    } const cases[] = {
+        {"line \"" + longest + "\"\n", true},
+        {"line \"" + longest + "a\"\n", false},
+        {manyLines, true},
+        {manyLines + "line \"\"\n", false},
+    };
+    rules.characters = nullptr;
+    for (const Case& c : cases) {
+        const std::string text =
+            "window 0\nname 0 0 0 0 0 0 0\ntext 16 20 0 0 0 0 0\n" + c.block + "buinfo 0 0 0\nwear\nwear\n";
+        SceneSlotFile file;
+        EXPECT_EQ(Read(Build(text), file), c.read) << c.block.size() << " " << error;
+        if (!c.read) {
+            EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+        }
+    }
 }
