@@ -397,7 +397,8 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
     ASSERT_NO_FATAL_FAILURE(Play(IntoTheEditor() + Click(320, kMenuX[3], kMenuY) + Line(380, "capture slots.bmp") +
                                  Click(400, kSlotX[0], kSlotY) + Click(460, 80, 249) + Line(520, "dump loaded.txt") +
                                  Click(540, kMenuX[2], kMenuY) + Line(600, "capture loaded.bmp") +
-                                 Click(620, kMenuX[4], kMenuY) + Line(700, "capture left.bmp") + Line(701, "quit")));
+                                 Click(620, kMenuX[4], kMenuY) + Line(700, "capture left.bmp") +
+                                 Click(720, 660, 92) + Line(800, "dump again.txt") + Line(801, "quit")));
     EXPECT_TRUE(HoldsAScene(Capture(u"slots.bmp"), kSlotX[0], kSlotY));
     EXPECT_FALSE(HoldsAScene(Capture(u"slots.bmp"), kSlotX[1], kSlotY)) << "slot 1 is empty";
     const std::string loaded = Dump(u"loaded.txt");
@@ -406,11 +407,16 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
     EXPECT_NE(loaded.find("layer 2 type 3 state 0 name bu02"), std::string::npos) << loaded;
     EXPECT_NEAR(LayerX(loaded, "bu02"), 200 - 180, 8) << loaded;
     EXPECT_NEAR(LayerX(loaded, "bu01"), 600 - 180, 8) << loaded;
-    const UDIB again = Capture(u"loaded.bmp");
-    ExpectTheScene(again);
-    EXPECT_GT(TextPixels(again), 100) << "the message window's text";
-    const Colour balloonAgain = At(again, 194, 160);
+    const UDIB reloaded = Capture(u"loaded.bmp");
+    ExpectTheScene(reloaded);
+    EXPECT_GT(TextPixels(reloaded), 100) << "the message window's text";
+    const Colour balloonAgain = At(reloaded, 194, 160);
     EXPECT_GT(std::min({balloonAgain.r, balloonAgain.g, balloonAgain.b}), 235) << "the balloon";
-    // Leaving the editor returns to the museum's music page.
+    // Leaving the editor returns to the museum's music page; entering it
+    // again starts from an empty scene on the first background.
     EXPECT_GT(At(Capture(u"left.bmp"), 60, 90).r, 180) << "the music tab is the current page";
+    const std::string again = Dump(u"again.txt");
+    EXPECT_NE(again.find("layer 0 type 1 state 0 name bg01"), std::string::npos) << again;
+    EXPECT_NE(again.find("layer 1 type 2 state 0 name reserved"), std::string::npos) << again;
+    EXPECT_NE(again.find("layer 2 type 2 state 0 name reserved"), std::string::npos) << again;
 }
