@@ -321,11 +321,12 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
          Click(1400, 56, 120) + Click(1460, 158, 247) + Click(1520, 158, 337) + Line(1580, "capture pose.bmp");
     // Tab 2: a name and a text in the message window, then a balloon with
     // its rounded box, its text's red taken out in the colour picker (opened
-    // below the balloon's first line).
+    // below the balloon's first line), written down a column.
     r += Click(1600, kMenuX[2], kMenuY) + Click(1660, 100, 452) + Line(1670, "text 春香") + Click(1690, 300, 530) +
          Line(1700, "text こんにちは、いい天気だね。") + Click(1740, 194, 59) + Click(1800, 200, 150) +
          Line(1810, "text やっほー！") + Click(1840, 452, 137) + Click(1855, 308, 137) + Click(1870, 200 + 46, 176 + 74) +
-         Line(1880, "capture picker.bmp") + Click(1890, 200 + 270, 176 + 18) + Line(1900, "capture message.bmp");
+         Line(1880, "capture picker.bmp") + Click(1890, 200 + 270, 176 + 18) + Click(1905, 380, 137) +
+         Line(1915, "capture message.bmp");
     // Tab 3: saved into the empty slot 0 with one click; then four times
     // "to a panel" from its menu, and the picture.
     r += Click(1920, kMenuX[3], kMenuY) + Click(1980, kSlotX[0], kSlotY) + Line(2030, "capture saved.bmp");
@@ -379,10 +380,11 @@ TEST_F(DemoEditor, ComposeSaveRestartLoadAndExport)
         << slot;
     // Background page 0 item 1; 湊 (front) waving in dress 1 at -0.5, 春香
     // at 0.5; the name and text lines; the balloon: rounded, its text
-    // colour without red.
+    // colour without red, its box down from its origin (vertical).
     for (const char* line : {"background 0 0 1 0", "order 2 0 -0.5 1 0 0 1 0 0", "order 1 0 0.5 0 0 0 0 0 0",
                              "line \"春香\"", "line \"こんにちは、いい天気だね。\"",
-                             "free 1 0 200 150 110 26 0xFF00FFFF 0xFF000000", "line \"やっほー！\""})
+                             "free 1 0 196 150 26 110 0xFF00FFFF 0xFF000000", "lines 22 26 200 150 5 0 1",
+                             "line \"やっほー！\""})
         EXPECT_NE(slot.find(line), std::string::npos) << line << "\n" << slot;
 
     // The picture: no dialog here, so the proposed name in the pictures
