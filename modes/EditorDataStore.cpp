@@ -447,6 +447,7 @@ bool BustupSceneEditor::LoadToObjectManager(int32_t slot, UDIB* target)
                 const int32_t last = manager.CountLayers() - 1;
                 LayerNode* node = last >= 0 ? manager.GetLayerNode(last) : nullptr;
                 messageLayer = node && node->object ? &node->object->Image() : nullptr;
+                ForgetCharacterSelection();
             }
         }
     }

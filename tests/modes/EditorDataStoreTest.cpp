@@ -770,3 +770,35 @@ TEST_F(StoredSceneTest, TheBackgroundIsRewrittenOnlyForBustupsThatShow)
     EXPECT_FALSE(Character(0).Shown());
     EXPECT_EQ(Layer(0)->name, u"bg2");
 }
+
+TEST_F(StoredSceneTest, TabOneActsOnTheLoadedSceneAfterALoad)
+{
+    ComposeScene();   // character 1 in front, selected and shown
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    // Before the load: character 2 selected and moved to the front.
+    editor.SelectCharacter(1, true);
+    editor.hoverId = BustupSettingTab::kOrderUp;
+    editor.settingTab.Click();
+    ASSERT_EQ(editor.order[0].character, &Character(1));
+    ASSERT_EQ(editor.selectedCharacter, 0);
+    ASSERT_EQ(Character(1).icon.currentCell, 2u);
+
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    ASSERT_EQ(editor.order[0].character, &Character(0));
+    EXPECT_EQ(editor.selectedCharacter, -1);
+    for (int32_t i = 0; i < N(); ++i) EXPECT_EQ(Character(i).icon.currentCell, 0u) << i;
+
+    // The front icon selects the loaded character, shown as it was stored.
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(editor.selectedCharacter, 0);
+    EXPECT_TRUE(Character(0).Shown());
+    EXPECT_EQ(PictureOn(N()), u"bu01f0001b02");
+    EXPECT_EQ(Character(0).icon.currentCell, 2u);
+    EXPECT_EQ(Character(1).icon.currentCell, 0u);
+    // Its switches are laid out for the stored pose: one face option.
+    const CharacterSwitch& face = Character(0).switches[SceneCharacter::kFace];
+    ASSERT_EQ(face.options.size(), 1u);
+    EXPECT_EQ(face.options[0].x, 0);
+    EXPECT_EQ(face.options[0].y, 22);
+}
