@@ -508,9 +508,9 @@ bool BustupSceneEditor::TabUpdate(int32_t& id, int32_t x, int32_t y, bool& redra
 void BustupSceneEditor::TabDraw(UDIB& target, int32_t id)
 {
     switch (currentTab) {
-    // Tab 0 brightens the thumbnail under the pointer now; the frame after
-    // an action is passed on as a refresh (it rebuilds the variant list).
-    case 0: backgroundTab.Draw(target, hoverId == kRefresh ? kRefresh : id); break;
+    // Tab 0 brightens the thumbnail under the pointer now, also on the frame
+    // after an action (which rebuilds the variant list).
+    case 0: backgroundTab.Draw(target, id, hoverId == kRefresh); break;
     case 1: settingTab.Draw(target); break;
     case 2: messageTab.Draw(target); break;
     case 3: storeTab.Draw(target); break;
