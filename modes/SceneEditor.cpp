@@ -482,7 +482,10 @@ void BustupSceneEditor::Wheel(float delta)
 void BustupSceneEditor::SelectTab(int32_t tab)
 {
     if (tab < 0 || tab >= kTabs) return;
-    if (messageLayer && messageWindow && messageWindow->IsVisible() && messageRecord.text.empty())
+    // The window drawn into the layer for a text that is gone leaves it. Its
+    // being shown on screen says nothing here: it is hidden again after each
+    // drawing into the layer.
+    if (messageLayer && messageWindow && messageRecord.text.empty())
         DrawMessageLayer(*messageLayer, freeMessages, false);
     hoverId = kRefresh;
     currentTab = tab;
