@@ -291,6 +291,19 @@ TEST_F(EditorDataStoreTest, AFailedWriteKeepsTheOldSlotAndItsThumbnail)
     EXPECT_FALSE(platform::FileExists(SlotPath(1)));
 }
 
+TEST_F(EditorDataStoreTest, AThumbnailOfTheWrongSizeFailsTheSaveWithALogLine)
+{
+    // The configured thumbnail is wider than the ratio makes it.
+    editor.sizes.reducedWidth = 20;
+    SlotThumbnail thumbnail;
+    EXPECT_FALSE(editor.SaveSceneSlot(0, thumbnail));
+    EXPECT_FALSE(platform::FileExists(SlotPath(0)));
+    EXPECT_EQ(thumbnail.hasData, 0);
+    EXPECT_EQ(h.log.Count(u"SaveSceneSlot : "), 1u);
+    EXPECT_EQ(h.log.Count(u"768"), 1u);        // 16 x 12 x 4 bytes made
+    EXPECT_EQ(h.log.Count(u"20 x 12"), 1u);    // the configured size
+}
+
 TEST_F(EditorDataStoreTest, SlotsPanelsAndTheCommandMenu)
 {
     SlotStoreTab& tab = editor.storeTab;
