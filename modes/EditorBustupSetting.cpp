@@ -296,6 +296,7 @@ void BustupSceneEditor::ForgetCharacterSelection()
     // The order was rebuilt: the old position may now hold another character.
     selectedCharacter = -1;
     for (SceneCharacter& c : characters) SetCellIfAny(c.icon, 0);
+    GetCameraController().SetTarget(kCameraMs, 0, 0);
     freeSight.Open(kFreeSightBase);
 }
 

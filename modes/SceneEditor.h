@@ -280,8 +280,8 @@ public:
     // ---- tab 1 (bust-up settings) ----
     void SelectCharacter(int32_t orderPosition, bool fromIcon);
     void DrawCharacterSwitches(UDIB& target);
-    // After a slot was loaded: no character selected, every icon plain and
-    // the free-sight control taken from the loaded view.
+    // After a slot was loaded: no character selected, every icon plain, the
+    // camera going back and the free-sight control taken from the loaded view.
     void ForgetCharacterSelection();
 
     // ---- tab 2 (message editing) ----

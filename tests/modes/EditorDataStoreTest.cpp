@@ -796,10 +796,14 @@ TEST_F(StoredSceneTest, TabOneActsOnTheLoadedSceneAfterALoad)
     ASSERT_EQ(editor.order[0].character, &Character(1));
     ASSERT_EQ(editor.selectedCharacter, 0);
     ASSERT_EQ(Character(1).icon.currentCell, 2u);
+    GetCameraController().SetTarget(1000, 7, 5);   // aimed at the one selected
 
     ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
     ASSERT_EQ(editor.order[0].character, &Character(0));
     EXPECT_EQ(editor.selectedCharacter, -1);
+    // With nobody selected the camera goes back, as when one is switched off.
+    EXPECT_EQ(GetCameraController().targetX, 0);
+    EXPECT_EQ(GetCameraController().targetY, 0);
     for (int32_t i = 0; i < N(); ++i) EXPECT_EQ(Character(i).icon.currentCell, 0u) << i;
 
     // The front icon selects the loaded character, shown as it was stored.
