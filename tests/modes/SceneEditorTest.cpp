@@ -287,19 +287,8 @@ TEST(SceneEditorTabDrawTest, TheThumbnailShownBrightIsTheOneUnderThePointer)
     EXPECT_EQ(f.editor.hoverId, 1);
     EXPECT_EQ(PixelAt(f.h.main, 21, 1), kThumbColour);
     EXPECT_EQ(PixelAt(f.h.main, 1, 1), PixelAt(dim, 0, 0));
-}
 
-TEST(SceneEditorTabDrawTest, TheThumbnailUnderThePointerStaysBrightOnTheFrameAfterAClick)
-{
-    EditorFixture f;
-    ASSERT_TRUE(f.InitTabs());
-    f.BuildScene();
-    f.h.main.CreateFilled(64, 48, 0xFF000000);
-    f.editor.SelectTab(0);
-    f.FinishThumbnails();
-    f.h.PointAt(21, 1);
-    f.editor.Update(f.h.main);
-    ASSERT_EQ(f.editor.hoverId, 1);
+    // The frame after the click on it still shows it bright.
     ASSERT_TRUE(f.editor.Click());   // slot 1's background is applied
     ASSERT_EQ(f.editor.hoverId, BustupSceneEditor::kRefresh);
     f.editor.Update(f.h.main);
