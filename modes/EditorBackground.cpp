@@ -558,9 +558,10 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
            id == BustupSceneEditor::kScrollBarId || poll.redrawn;
 }
 
-void BackgroundSelectTab::Draw(UDIB& target, int32_t hoverId)
+void BackgroundSelectTab::Draw(UDIB& target, int32_t hoverId, bool refresh)
 {
-    if (variantList && (hoverId == BustupSceneEditor::kRefresh || hoverId == BustupSceneEditor::kScrollBarId))
+    refresh = refresh || hoverId == BustupSceneEditor::kRefresh;
+    if (variantList && (refresh || hoverId == BustupSceneEditor::kScrollBarId))
         DrawCanvas();
     target.Draw(kBlendOwn, 0, 0, canvas);
     for (auto& buttons : pageButtons)

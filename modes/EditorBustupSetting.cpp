@@ -291,6 +291,15 @@ void BustupSceneEditor::SelectCharacter(int32_t position, bool fromIcon)
     hoverId = kRefresh;
 }
 
+void BustupSceneEditor::ForgetCharacterSelection()
+{
+    // The order was rebuilt: the old position may now hold another character.
+    selectedCharacter = -1;
+    for (SceneCharacter& c : characters) SetCellIfAny(c.icon, 0);
+    GetCameraController().SetTarget(kCameraMs, 0, 0);
+    freeSight.Open(kFreeSightBase);
+}
+
 void BustupSceneEditor::DrawCharacterSwitches(UDIB& target)
 {
     BustupSettingTab& tab = settingTab;

@@ -236,9 +236,17 @@ bool BustupSceneEditor::SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail)
     manager.DrawNodeTree(nullptr, scene, 0, 0, manager.Flags() | kDrawOffscreen);
 
     SceneSlotFile file;
-    if (!MakeReducedImage(scene, sizes.ratio, file.thumbnail)) return false;
+    if (!MakeReducedImage(scene, sizes.ratio, file.thumbnail)) {
+        LogWrite(1, u"SaveSceneSlot : サムネイルが作れませんでした : 縮小率 %f\n", double(sizes.ratio));
+        return false;
+    }
     // The reader takes exactly the configured thumbnail size.
-    if (file.thumbnail.size() != size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4) return false;
+    const size_t expected = size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4;
+    if (file.thumbnail.size() != expected) {
+        LogWrite(1, u"SaveSceneSlot : サムネイルの大きさが違います : %zu バイト (%d x %d では %zu バイト)\n",
+                 file.thumbnail.size(), sizes.reducedWidth, sizes.reducedHeight, expected);
+        return false;
+    }
     file.background = uint32_t(storedBackground);
     for (const CharacterOrderEntry& entry : order) {
         if (!entry.character) return false;
@@ -447,6 +455,7 @@ bool BustupSceneEditor::LoadToObjectManager(int32_t slot, UDIB* target)
                 const int32_t last = manager.CountLayers() - 1;
                 LayerNode* node = last >= 0 ? manager.GetLayerNode(last) : nullptr;
                 messageLayer = node && node->object ? &node->object->Image() : nullptr;
+                ForgetCharacterSelection();
             }
         }
     }

@@ -8,6 +8,7 @@
 // that neither refers to a message that moved or went away.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/Config.h"
 #include "base/GraphicsUtil.h"
@@ -501,10 +502,17 @@ void BustupSceneEditor::DrawMessageLayer(UDIB& image, std::vector<FreeMessage>& 
         DrawMessageGlyphs(image, glyphs, m.lines.originX, m.lines.originY, m.text, m.textColor, m.edgeColor);
     }
     if (windowTextPresent) {
+        // The windows are shown only for this drawing: those the game had
+        // hidden (all of them in the museum) stay hidden on screen.
         UWindowManager& windows = GetWindowManager();
+        std::vector<IWindowWithSystemButtons*> hidden;
+        for (size_t i = 0; i < windows.Count(); ++i)
+            if (windows.At(i)->HideWord() & IWindow::kHiddenFirst) hidden.push_back(windows.At(i));
         windows.ShowAll(true);
         windows.Draw(image, 0, 0, 0);
         windows.DrawButtons(image, 0, 0, 0);
+        // The plain hide: the message window's own one would drop its text.
+        for (IWindowWithSystemButtons* w : hidden) w->IWindow::Show(false);
     }
     const ImeComposition& ime = GetImeComposition();
     SceneTextEntry* active = t.ActiveEntry();

@@ -482,7 +482,10 @@ void BustupSceneEditor::Wheel(float delta)
 void BustupSceneEditor::SelectTab(int32_t tab)
 {
     if (tab < 0 || tab >= kTabs) return;
-    if (messageLayer && messageWindow && messageWindow->IsVisible() && messageRecord.text.empty())
+    // The window drawn into the layer for a text that is gone leaves it. Its
+    // being shown on screen says nothing here: it is hidden again after each
+    // drawing into the layer.
+    if (messageLayer && messageWindow && messageRecord.text.empty())
         DrawMessageLayer(*messageLayer, freeMessages, false);
     hoverId = kRefresh;
     currentTab = tab;
@@ -508,9 +511,9 @@ bool BustupSceneEditor::TabUpdate(int32_t& id, int32_t x, int32_t y, bool& redra
 void BustupSceneEditor::TabDraw(UDIB& target, int32_t id)
 {
     switch (currentTab) {
-    // Tab 0 brightens the thumbnail under the pointer now; the frame after
-    // an action is passed on as a refresh (it rebuilds the variant list).
-    case 0: backgroundTab.Draw(target, hoverId == kRefresh ? kRefresh : id); break;
+    // Tab 0 brightens the thumbnail under the pointer now, also on the frame
+    // after an action (which rebuilds the variant list).
+    case 0: backgroundTab.Draw(target, id, hoverId == kRefresh); break;
     case 1: settingTab.Draw(target); break;
     case 2: messageTab.Draw(target); break;
     case 3: storeTab.Draw(target); break;

@@ -58,7 +58,9 @@ struct BackgroundSelectTab {
     // Also the canvas rebuild after a selection change.
     void Enter();
     bool Update(int32_t& hoverId, int32_t x, int32_t y);
-    void Draw(UDIB& target, int32_t hoverId);
+    // hoverId is this frame's control (its thumbnail is drawn bright);
+    // refresh (or a hover id of -2) marks the frame after an action.
+    void Draw(UDIB& target, int32_t hoverId, bool refresh = false);
     bool Click();
 
     BustupSceneEditor& editor;
@@ -278,6 +280,9 @@ public:
     // ---- tab 1 (bust-up settings) ----
     void SelectCharacter(int32_t orderPosition, bool fromIcon);
     void DrawCharacterSwitches(UDIB& target);
+    // After a slot was loaded: no character selected, every icon plain, the
+    // camera going back and the free-sight control taken from the loaded view.
+    void ForgetCharacterSelection();
 
     // ---- tab 2 (message editing) ----
     void ActivateTextEntry(SceneTextEntry* entry);

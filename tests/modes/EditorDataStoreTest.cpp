@@ -291,6 +291,19 @@ TEST_F(EditorDataStoreTest, AFailedWriteKeepsTheOldSlotAndItsThumbnail)
     EXPECT_FALSE(platform::FileExists(SlotPath(1)));
 }
 
+TEST_F(EditorDataStoreTest, AThumbnailOfTheWrongSizeFailsTheSaveWithALogLine)
+{
+    // The configured thumbnail is wider than the ratio makes it.
+    editor.sizes.reducedWidth = 20;
+    SlotThumbnail thumbnail;
+    EXPECT_FALSE(editor.SaveSceneSlot(0, thumbnail));
+    EXPECT_FALSE(platform::FileExists(SlotPath(0)));
+    EXPECT_EQ(thumbnail.hasData, 0);
+    EXPECT_EQ(h.log.Count(u"SaveSceneSlot : "), 1u);
+    EXPECT_EQ(h.log.Count(u"768"), 1u);        // 16 x 12 x 4 bytes made
+    EXPECT_EQ(h.log.Count(u"20 x 12"), 1u);    // the configured size
+}
+
 TEST_F(EditorDataStoreTest, SlotsPanelsAndTheCommandMenu)
 {
     SlotStoreTab& tab = editor.storeTab;
@@ -769,4 +782,40 @@ TEST_F(StoredSceneTest, TheBackgroundIsRewrittenOnlyForBustupsThatShow)
     ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
     EXPECT_FALSE(Character(0).Shown());
     EXPECT_EQ(Layer(0)->name, u"bg2");
+}
+
+TEST_F(StoredSceneTest, TabOneActsOnTheLoadedSceneAfterALoad)
+{
+    ComposeScene();   // character 1 in front, selected and shown
+    SlotThumbnail thumbnail;
+    ASSERT_TRUE(editor.SaveSceneSlot(0, thumbnail));
+    // Before the load: character 2 selected and moved to the front.
+    editor.SelectCharacter(1, true);
+    editor.hoverId = BustupSettingTab::kOrderUp;
+    editor.settingTab.Click();
+    ASSERT_EQ(editor.order[0].character, &Character(1));
+    ASSERT_EQ(editor.selectedCharacter, 0);
+    ASSERT_EQ(Character(1).icon.currentCell, 2u);
+    GetCameraController().SetTarget(1000, 7, 5);   // aimed at the one selected
+
+    ASSERT_TRUE(editor.LoadToObjectManager(0, nullptr));
+    ASSERT_EQ(editor.order[0].character, &Character(0));
+    EXPECT_EQ(editor.selectedCharacter, -1);
+    // With nobody selected the camera goes back, as when one is switched off.
+    EXPECT_EQ(GetCameraController().targetX, 0);
+    EXPECT_EQ(GetCameraController().targetY, 0);
+    for (int32_t i = 0; i < N(); ++i) EXPECT_EQ(Character(i).icon.currentCell, 0u) << i;
+
+    // The front icon selects the loaded character, shown as it was stored.
+    editor.SelectCharacter(0, true);
+    EXPECT_EQ(editor.selectedCharacter, 0);
+    EXPECT_TRUE(Character(0).Shown());
+    EXPECT_EQ(PictureOn(N()), u"bu01f0001b02");
+    EXPECT_EQ(Character(0).icon.currentCell, 2u);
+    EXPECT_EQ(Character(1).icon.currentCell, 0u);
+    // Its switches are laid out for the stored pose: one face option.
+    const CharacterSwitch& face = Character(0).switches[SceneCharacter::kFace];
+    ASSERT_EQ(face.options.size(), 1u);
+    EXPECT_EQ(face.options[0].x, 0);
+    EXPECT_EQ(face.options[0].y, 22);
 }

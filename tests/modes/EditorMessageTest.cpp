@@ -58,6 +58,7 @@ protected:
         editor.reset();
         ResetImeComposition();
         SetActiveTextEntry(nullptr);
+        ProcessWide<UWindowManager>::Reset();
         ProcessWide<ConfigStore>::Reset();
         ProcessWide<CSystemParameter>::Reset();
     }
@@ -461,3 +462,49 @@ TEST_F(MessageTab, VerticalMessagesUseTheAtFace)
 }
 
 } // namespace
+
+namespace {
+
+// A window that notes whether it was visible when it was drawn.
+class VisibilityProbe : public IWindowWithSystemButtons {
+public:
+    bool Load(const std::u16string&) override { return true; }
+    void Draw(UDIB& target, int32_t, int32_t, DrawFlags) override
+    {
+        drawnVisible = IsVisible();
+        if (drawnVisible) *target.PixelAt(0, 0) = 0xFF0000FF;
+    }
+    void DrawIncremental(UDIB&, UDIB&) override {}
+    void Place(bool) override {}
+    bool drawnVisible = false;
+};
+
+} // namespace
+
+TEST_F(MessageTab, WindowsDrawnIntoTheLayerAreHiddenAgainAfterwards)
+{
+    // As in the museum: every window hidden, the editor's text in "mesg".
+    UWindowManager& windows = GetWindowManager();
+    auto* mesg = static_cast<CMessageWindow*>(windows.Register("mesg", std::make_unique<CMessageWindow>()));
+    auto* game = static_cast<VisibilityProbe*>(windows.Register("game", std::make_unique<VisibilityProbe>()));
+    auto* info = static_cast<VisibilityProbe*>(windows.Register("info", std::make_unique<VisibilityProbe>()));
+    ASSERT_TRUE(mesg && game && info);
+    windows.ShowAll(false);
+    info->Show(true);   // one the game had left shown
+    mesg->SetMessageText(u"いま", u"花子", nullptr, -1);
+
+    editor->DrawMessageLayer(layer, editor->freeMessages, true);
+    EXPECT_TRUE(game->drawnVisible);
+    EXPECT_FALSE(mesg->IsVisible());
+    EXPECT_FALSE(game->IsVisible());
+    EXPECT_TRUE(info->IsVisible());
+    // Hidden again without losing the text the next drawing needs.
+    EXPECT_EQ(mesg->MessageText().sourceText, u"いま");
+
+    // Leaving the tab with the text emptied takes the windows out of the
+    // layer again, though none is shown on screen.
+    ASSERT_EQ(*layer.PixelAt(0, 0), 0xFF0000FFu);
+    editor->messageWindow = mesg;
+    editor->SelectTab(1);
+    EXPECT_EQ(*layer.PixelAt(0, 0), 0u);
+}

@@ -287,6 +287,13 @@ TEST(SceneEditorTabDrawTest, TheThumbnailShownBrightIsTheOneUnderThePointer)
     EXPECT_EQ(f.editor.hoverId, 1);
     EXPECT_EQ(PixelAt(f.h.main, 21, 1), kThumbColour);
     EXPECT_EQ(PixelAt(f.h.main, 1, 1), PixelAt(dim, 0, 0));
+
+    // The frame after the click on it still shows it bright.
+    ASSERT_TRUE(f.editor.Click());   // slot 1's background is applied
+    ASSERT_EQ(f.editor.hoverId, BustupSceneEditor::kRefresh);
+    f.editor.Update(f.h.main);
+    EXPECT_EQ(f.editor.hoverId, 1);
+    EXPECT_EQ(PixelAt(f.h.main, 21, 1), kThumbColour);
 }
 
 TEST_F(SceneEditorTest, ALayerFailingMidResetStopsThePlacementAndLeavesNoMessageLayer)
