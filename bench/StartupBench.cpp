@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
+#include <random>
 #include <string>
 
 #include "platform/Text.h"
@@ -23,7 +23,7 @@ constexpr int kEntries = 20000;
 std::string PrepareGame(bool withArchive)
 {
     const std::string dir = (std::filesystem::temp_directory_path() /
-                             ("vkxx-startup-" + std::to_string(withArchive) + "-" + std::to_string(::getpid())))
+                             ("vkxx-startup-" + std::to_string(withArchive) + "-" + std::to_string(std::random_device{}())))
                                 .string();
     std::filesystem::remove_all(dir);
     std::filesystem::copy(VKXX_DEMO_DIR, dir, std::filesystem::copy_options::recursive);

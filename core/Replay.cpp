@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "platform/WindowSystem.h"
 #include "scene/ObjectManager.h"
+#include "scene/ThumbnailBuilder.h"
 
 using namespace platform;
 
@@ -201,9 +202,14 @@ ReplayRunner::ReplayRunner(std::vector<ReplayEvent> events, uint32_t seed)
     clock_.SetMicros(0);
     SetClock(&clock_);
     SetDeterministicMoviePacing(true);
+    SetDeterministicThumbnails(true);
 }
 
-ReplayRunner::~ReplayRunner() { SetDeterministicMoviePacing(false); }
+ReplayRunner::~ReplayRunner()
+{
+    SetDeterministicMoviePacing(false);
+    SetDeterministicThumbnails(false);
+}
 
 bool ReplayRunner::PostFrameInput()
 {

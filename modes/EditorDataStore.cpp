@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Jpeg.h"
+#include "platform/Text.h"
 #include "platform/MessageBox.h"
 #include "scene/MessageWindow.h"
 #include "scene/ObjectManager.h"
@@ -89,11 +90,7 @@ void ShowRecordInWindow(CMessageWindow* window, const MessageWindowRecord& recor
 
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view tail)
 {
-    if (text.size() < tail.size()) return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - std::ptrdiff_t(tail.size()), [](char16_t a, char16_t b) {
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-        return lower(a) == lower(b);
-    });
+    return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
 } // namespace

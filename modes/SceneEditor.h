@@ -213,11 +213,6 @@ struct SceneSlotDestinations {
     UDIB** messageLayer = nullptr;   // the new "transparent" layer's image
 };
 
-// A slot file's section tag: its bytes without terminator. False when the
-// stream has failed (write) or the bytes differ or run out (check).
-bool WriteSectionTag(ByteWriter& out, std::string_view tag);
-bool CheckSectionTag(ByteReader& in, std::string_view tag);
-
 class BustupSceneEditor {
 public:
     static constexpr int32_t kTabs = 4;

@@ -1,6 +1,7 @@
 #include "scene/ThumbnailBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/GraphicsUtil.h"
@@ -191,8 +192,15 @@ bool StartThumbnailThread(ThumbnailEntry& entry, const ThumbnailJobSet::BuildFun
     });
 }
 
+namespace {
+std::atomic<bool> g_deterministic{false};
+}
+
+void SetDeterministicThumbnails(bool on) { g_deterministic.store(on); }
+
 bool QueueThumbnailJob(ThumbnailJobSet& set, void* context, ThumbnailProgress progress, uint8_t& done)
 {
+    const bool wait = g_deterministic.load();
     if (!set.jobs || set.jobs->empty() || set.done) {
         set.done = 1;
         done = 1;
@@ -214,6 +222,7 @@ bool QueueThumbnailJob(ThumbnailJobSet& set, void* context, ThumbnailProgress pr
             break;
         case kThumbnailRunning:
             active = true;
+            if (wait) entry.worker.Join();
             if (!entry.worker.IsRunning()) {
                 // The worker ended: its own result decides the state.
                 entry.worker.Join();

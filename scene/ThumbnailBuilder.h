@@ -105,6 +105,9 @@ bool AddThumbnailLayersFromList(ThumbnailEntry& entry, int32_t a, int32_t b);
 // ended workers are settled and their slots given back. True when a worker
 // ran or finished in this step; done receives the all-done flag.
 bool QueueThumbnailJob(ThumbnailJobSet& set, void* context, ThumbnailProgress progress, uint8_t& done);
+// Replays: a running worker is waited for in the poll after it started, so a
+// thumbnail shows at the same frame however fast the machine is.
+void SetDeterministicThumbnails(bool on);
 // Waits for every worker and gives every held slot back.
 void WaitThumbnailJobs(ThumbnailJobSet& set);
 

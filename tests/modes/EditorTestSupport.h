@@ -30,6 +30,7 @@
 #include "scene/CameraController.h"
 #include "scene/ObjectManager.h"
 #include "support/ScreenHarness.h"
+#include "support/SteppedClock.h"
 
 inline constexpr char kEditorLayout[] = R"({
   bg_select: {
@@ -145,7 +146,7 @@ struct EditorFixture {
     // Polls tab 0's jobs until none is queued or running.
     void FinishThumbnails()
     {
-        for (int32_t round = 0; round < 2000; ++round) {
+        const bool settled = WaitUntil([&] {
             int32_t id = -1;
             editor.backgroundTab.Update(id, -100, -100);
             bool busy = false;
@@ -153,9 +154,8 @@ struct EditorFixture {
                 const int32_t s = e.state.load();
                 busy = busy || s == kThumbnailQueued || s == kThumbnailRunning || s == kThumbnailFailed;
             }
-            if (!busy) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ADD_FAILURE() << "thumbnails did not finish";
+            return !busy;
+        });
+        if (!settled) ADD_FAILURE() << "thumbnails did not finish";
     }
 };

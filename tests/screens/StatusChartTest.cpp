@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Sync.h"
 #include "screens/DataChart.h"
+#include "support/SteppedClock.h"
 #include "tests/screens/StatusTestSupport.h"
 
 namespace {
@@ -116,15 +117,14 @@ struct ChartStage : StatusStage {
     // Frames until no thumbnail is waiting or being built.
     void SettleThumbnails()
     {
-        for (int i = 0; i < 5000; ++i) {
+        const bool settled = WaitUntil([&] {
             h.Frame();
             bool busy = false;
             for (const ThumbnailEntry& e : chart->Thumbnails())
                 busy |= e.state.load() == kThumbnailQueued || e.state.load() == kThumbnailRunning;
-            if (!busy) return;
-            platform::SleepMilliseconds(1);
-        }
-        ADD_FAILURE() << "thumbnails never settled";
+            return !busy;
+        });
+        if (!settled) ADD_FAILURE() << "thumbnails never settled";
     }
     void Choose(int32_t code)
     {
