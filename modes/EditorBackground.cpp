@@ -500,6 +500,22 @@ void BackgroundSelectTab::DrawSlot(UDIB& target, int32_t entry, bool hovered)
     digits(unlocked);
 }
 
+void BackgroundSelectTab::RedrawCanvasSlot(int32_t entry)
+{
+    const int32_t slot = entry - FirstShown();
+    if (slot < 0 || size_t(slot) >= thumbPositions.size()) return;
+    const Point at = thumbPositions[size_t(slot)];
+    const UDIB& loading = editor.loading;
+    const int32_t left = std::min(at.x, at.x + loading.offsetX), top = std::min(at.y, at.y + loading.offsetY);
+    const int32_t right = std::max(at.x + editor.sizes.reducedWidth, at.x + loading.offsetX + loading.cell.width);
+    const int32_t bottom = std::max(at.y + editor.sizes.reducedHeight, at.y + loading.offsetY + loading.cell.height);
+    const DIBRect area{left, top, right - left, bottom - top};
+    canvas.Fill(&area, 0);
+    canvas.Draw(kBlendOwn, area.x, area.y, base, &area);
+    if (variantList) canvas.Draw(kBlendOwn, area.x, area.y, barBase, &area);
+    DrawSlot(canvas, entry, false);
+}
+
 bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
 {
     int32_t id = hoverId;
@@ -536,7 +552,7 @@ bool BackgroundSelectTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         editor.thumbnailJobs, &poll,
         [](void* context, size_t index) {
             auto* p = static_cast<Poll*>(context);
-            p->tab->DrawSlot(p->tab->canvas, int32_t(index), false);
+            p->tab->RedrawCanvasSlot(int32_t(index));
             p->redrawn = true;
         },
         done);

@@ -92,6 +92,9 @@ struct BackgroundSelectTab {
     void DrawCanvas();
     // One entry into its slot, when the slot is visible.
     void DrawSlot(UDIB& target, int32_t entry, bool hovered);
+    // A slot of the canvas drawn again over what lies under it, so the
+    // loading frames do not pile up and a failed one leaves nothing.
+    void RedrawCanvasSlot(int32_t entry);
 };
 
 // ---------------------------------------------------------------- tab 1 (bust-up settings)

@@ -347,3 +347,16 @@ TEST_F(EditorBackgroundTest, TheFrameRunsBothTabs)
 }
 
 } // namespace
+
+TEST_F(EditorBackgroundTest, AFailedThumbnailLeavesNoLoadingPictureBehind)
+{
+    FinishThumbnails();
+    constexpr uint32_t kLoading = 0xFF00FF00;
+    ASSERT_TRUE(editor.loading.CreateFilled(16, 12, kLoading));
+    editor.thumbnailJobs.build = [](ThumbnailEntry&) { return false; };
+    tab.lastShownCode = -1;
+    tab.Enter();
+    EXPECT_EQ(PixelAt(tab.canvas, 1, 1), kLoading);   // the slot waits
+    FinishThumbnails();
+    EXPECT_NE(PixelAt(tab.canvas, 1, 1), kLoading);
+}
