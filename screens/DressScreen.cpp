@@ -28,13 +28,6 @@ WearItem* FindWear(int32_t character, int32_t item)
     return &items[size_t(item)];
 }
 
-Point PointOf(const ConfigSection* section, std::u16string_view key)
-{
-    Point p;
-    ConfigValue(section, key).AsPoint(p);
-    return p;
-}
-
 Point Step(Point origin, Point space, size_t k)
 {
     const auto at = [k](int32_t o, int32_t s) {
