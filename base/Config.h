@@ -131,6 +131,19 @@ const ConfigSection& GetConfigSection(std::u16string_view name);   // never null
 ConfigSection* FindConfigSection(std::u16string_view name);
 const CFG::UValue& ConfigValue(std::u16string_view section, std::u16string_view key);   // never null
 const CFG::UValue& ConfigValue(const ConfigSection* section, std::u16string_view key);
+// The key's "x, y" into point; a missing key gives false and leaves point as it was.
+inline bool ReadPoint(const ConfigSection* section, std::u16string_view key, Point& point)
+{
+    const CFG::UValue& value = ConfigValue(section, key);
+    return value.IsDefined() && value.AsPoint(point);
+}
+// The key's "x, y"; zeros for a missing key.
+inline Point PointOf(const ConfigSection* section, std::u16string_view key)
+{
+    Point p;
+    ConfigValue(section, key).AsPoint(p);
+    return p;
+}
 bool ConfigHasKey(std::u16string_view key, std::u16string_view section);
 
 ConfigSection* GetOrCreateConfigSection(ConfigStore& store, const char16_t* name);

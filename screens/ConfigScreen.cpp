@@ -55,11 +55,7 @@ void UConfig::LoadLayout()
     auto byName = [section](std::u16string_view key, UDIB& image) {
         return LoadImageByName(ConfigValue(section, key).AsText(), image);
     };
-    auto point = [section](std::u16string_view key) {
-        Point p;
-        ConfigValue(section, key).AsPoint(p);
-        return p;
-    };
+    auto point = [section](std::u16string_view key) { return PointOf(section, key); };
     auto has = [section](std::u16string_view key) { return section && section->HasKey(key); };
     const SliderImageLoader byKey = [this](std::u16string_view key, UDIB& image) {
         return LoadImageByKey(key, image);

@@ -95,12 +95,6 @@ void PutThumbnail(UDIB& image, Point pos, int32_t width, int32_t height, const s
     }
 }
 
-bool ReadPoint(const ConfigSection* section, std::u16string_view key, Point& point)
-{
-    const CFG::UValue& value = ConfigValue(section, key);
-    return value.IsDefined() && value.AsPoint(point);
-}
-
 // Cell 3 (unavailable) when the button has it, else cell 2.
 void MarkUnavailable(UDIB& button) { button.SetCell(button.cellCount > 3 ? kCellUnavailable : kCellSelected); }
 

@@ -24,13 +24,6 @@ bool LoadByName(const ConfigSection* section, std::u16string_view key, UDIB& ima
     return LoadImageByName(ConfigValue(section, key).AsText(), image);
 }
 
-Point ReadPoint(const ConfigSection* section, std::u16string_view key)
-{
-    Point p;
-    ConfigValue(section, key).AsPoint(p);
-    return p;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the frame
@@ -120,7 +113,7 @@ void UDetailedSoundSetting::Load(int32_t characterIndex)
 
     const ConfigSection* section = FindConfigSection(kSoundSection);
     if (!LoadFrame(section)) return;
-    voicePlay_ = ReadPoint(section, u"voice play");
+    voicePlay_ = PointOf(section, u"voice play");
     voicePlay_.x += baseOffset_.x;
     voicePlay_.y += baseOffset_.y;
     sliders_.assign(2, SliderRecord());
@@ -201,7 +194,7 @@ void UDetailedEffectSetting::Load()
     for (int32_t n = 0;; ++n) {
         const std::u16string key = FormatText(u"forced action%d", n);
         if (!section->HasKey(key)) break;
-        forced_.push_back(MarkPoint{1, ReadPoint(section, key)});
+        forced_.push_back(MarkPoint{1, PointOf(section, key)});
     }
     static constexpr const char16_t* kKeys[kMarkCount] = {
         u"effect mode", u"layer action", u"cutin", u"cutin anime", u"parts anime",
@@ -209,7 +202,7 @@ void UDetailedEffectSetting::Load()
     };
     for (size_t m = 0; m < kMarkCount; ++m) {
         marks_[m].present = section->HasKey(kKeys[m]) ? 1 : 0;
-        marks_[m].at = ReadPoint(section, kKeys[m]);
+        marks_[m].at = PointOf(section, kKeys[m]);
     }
     // Only the effect mode's point is given relative to the base.
     marks_[kEffectMode].at.x += baseOffset_.x;

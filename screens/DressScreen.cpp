@@ -28,13 +28,6 @@ WearItem* FindWear(int32_t character, int32_t item)
     return &items[size_t(item)];
 }
 
-Point PointOf(const ConfigSection* section, std::u16string_view key)
-{
-    Point p;
-    ConfigValue(section, key).AsPoint(p);
-    return p;
-}
-
 Point Step(Point origin, Point space, size_t k)
 {
     const auto at = [k](int32_t o, int32_t s) {
@@ -228,11 +221,12 @@ bool UDress::Open(int32_t id, UDIB* snapshot, UDIB* canvas, UDIB* backdrop)
     return true;
 }
 
+// Neither this nor OpenDressPage composes the canvas: every path leaves the
+// hit code at kHitRedraw, so the next Update composes it once.
 void UDress::BackToMenu()
 {
     SetPage(0);
     if (layers_) layers_->EnableNodes(kLayerBustup, showBu_);
-    ComposeCanvas();
     if (viewControl_) control_.Open(kControlFirst);
     back_.SetCell(0);
 }
@@ -254,7 +248,6 @@ void UDress::OpenDressPage(int32_t character)
         if ((entries[j].item == 0) == underWorn && ItemKnown(entries[j].item)) chosen_ = int32_t(j);
     if (const DressEntry* entry = Chosen()) ComposeWholeBody(character, entry->item, 0);
     else wholeBody_.Release();
-    ComposeCanvas();
     SetHitCode(kHitRedraw);
 }
 
@@ -436,10 +429,7 @@ void UDress::DecideMenu(int32_t code)
         return;
     }
     if (sp.dressCharacter == 0) {
-        if (code < int32_t(targets_.size())) {
-            LoadDressPageLayout();
-            OpenDressPage(code);
-        }
+        if (code < int32_t(targets_.size())) OpenDressPage(code);
         return;
     }
     if (std::find(convert_.begin(), convert_.end(), code) != convert_.end()) {

@@ -225,8 +225,8 @@ bool UFreeSight::Update(UDIB& target)
             control_.Draw(target);
             target.SetClipRect(0, 0, target.Width(), target.Height());
             if (UDIB* backdrop = GetBackdrop()) backdrop->Copy(target);
+            sp.redrawAll = 1;
         }
-        sp.redrawAll = 1;
         return true;
     }
     BeginRedraw(target);

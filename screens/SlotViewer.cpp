@@ -19,12 +19,6 @@ enum : uint32_t {
 
 constexpr int32_t kBlendMessage = 13;
 
-bool ReadPoint(const ConfigSection* section, std::u16string_view key, Point& point)
-{
-    const CFG::UValue& value = ConfigValue(section, key);
-    return value.IsDefined() && value.AsPoint(point);
-}
-
 } // namespace
 
 SlotRecord::SlotRecord()
