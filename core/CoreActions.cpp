@@ -442,7 +442,6 @@ bool CVKXXCoreBasic::ReturnToTitle()
     voicePans.clear();
     SendSoundStateToMonitor();
     ScreenCompositor& compositor = GetScreenCompositor();
-    compositor.Second().Clear();
     ClearAndDrawScreenTile(compositor.Second());
     DrawSceneTo(compositor.Backup());
     GetObjectManager().Clear();
