@@ -66,14 +66,6 @@ constexpr int32_t kScreenButtons[][2] = {{5, 16}, {6, 32}, {7, 48}, {9, 64}, {8,
 
 constexpr const char16_t* kFollowerKeys[] = {u"mesg", u"game", u"info"};
 
-// A window id from the first four characters of a text (each taken as one byte).
-uint32_t WindowIdOf(const std::u16string& text)
-{
-    uint32_t id = 0;
-    for (size_t i = 0; i < 4 && i < text.size(); ++i) id |= uint32_t(uint8_t(text[i])) << (8 * i);
-    return id;
-}
-
 WindowHandle MainHandle() { return GetMainWindow()->Handle(); }
 
 void PlayBankSound(std::u16string_view name)
@@ -178,8 +170,8 @@ bool CVKXXCoreBasic::Init()
             follow->Value(key).AsTextList(names);
             for (const std::u16string& name : names) {
                 if (name.size() < 4) continue;
-                if (IWindowWithSystemButtons* w = wm.FindById(WindowIdOf(name)))
-                    followerWindows[WindowIdOf(key)].push_back(w);
+                if (IWindowWithSystemButtons* w = wm.FindById(MakeWindowId(name)))
+                    followerWindows[MakeWindowId(key)].push_back(w);
             }
         }
     }
@@ -232,7 +224,7 @@ int32_t CVKXXCoreBasic::AddSystemButton(const char16_t* section, const char16_t*
     const int32_t y = EvaluateExpression(scratch[3]);
     // A button whose window is missing is not made at all, so that it
     // neither counts as existing nor lies in the table without a window.
-    IWindowWithSystemButtons* window = GetWindowManager().FindById(WindowIdOf(scratch[4]));
+    IWindowWithSystemButtons* window = GetWindowManager().FindById(MakeWindowId(scratch[4]));
     if (!window) return 2;
     if (CSystemButton* button = CreateSystemButton(systemButtons, scratch[0], typeCode, action, x, y,
                                                    uint32_t(states > 0 ? states : 1)))
