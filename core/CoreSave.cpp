@@ -249,7 +249,7 @@ bool CVKXXCoreBasic::LoadGame(int32_t slot)
     CScript& script = sp.script;
     if (bgmIndex >= 0) GetBgmPlayer().Play(script.GetString(bgmIndex), 0.0f, true);
     for (int32_t sound : soundList) GetSoundEffectPlayer().Play(script.GetString(sound), -1);
-    if (!ConfigValue(u"system", u"disable pan").GetBool() && (sp.optionFlags & 2) == 0)
+    if (!ConfigValue(u"system", u"disable pan").GetBool() && !(sp.optionFlags & CEnvironment::kOptionNoSpeakerPan))
         for (const auto& [speaker, pan] : voicePans) GetVoiceManager().SetPan(uint32_t(speaker), pan);
     for (const auto& [speaker, index] : backgroundVoices) GetVoiceManager().Play(kSoundBgv, script.GetString(index));
 
