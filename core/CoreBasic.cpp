@@ -343,25 +343,18 @@ void CVKXXCoreBasic::Resize(int32_t width, int32_t height)
     wm.Place(sp.aspectState != 0);
     wm.AfterPlace();
     UDIB& main = compositor.Main();
-    switch (sp.gameState) {
-    case 6:
-        main.Clear();
-        DrawScreenTile(main);
+    const int32_t state = sp.gameState;
+    if (state == 6 || state == 7 || state == 8) {
+        // The title, map and museum modes draw over the kept backup.
+        ClearAndDrawScreenTile(main);
         main.Draw(kBlendOwn, 0, 0, compositor.Backup());
-        titleMode.Redraw(main, !flags.IsScreenOpen());
-        break;
+    }
+    switch (state) {
+    case 6: titleMode.Redraw(main, !flags.IsScreenOpen()); break;
     case 7:
-        main.Clear();
-        DrawScreenTile(main);
-        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
         if (mapMode) mapMode->Redraw(main, !flags.IsScreenOpen());
         break;
-    case 8:
-        main.Clear();
-        DrawScreenTile(main);
-        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
-        museumMode.Redraw(main, false);
-        break;
+    case 8: museumMode.Redraw(main, false); break;
     default: Redraw(main, compositor.Backup()); break;
     }
     if (flags.IsScreenOpen()) {
