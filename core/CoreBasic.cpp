@@ -11,6 +11,7 @@
 #include "base/MainWindow.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
+#include "core/CoreShow.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
 #include "media/BgmPlayer.h"
@@ -65,8 +66,6 @@ constexpr SystemButtonRow kSystemButtonRows[] = {
 constexpr int32_t kScreenButtons[][2] = {{5, 16}, {6, 32}, {7, 48}, {9, 64}, {8, 80}, {10, 96}, {11, 112}};
 
 constexpr const char16_t* kFollowerKeys[] = {u"mesg", u"game", u"info"};
-
-WindowHandle MainHandle() { return GetMainWindow()->Handle(); }
 
 void PlayBankSound(std::u16string_view name)
 {
@@ -525,7 +524,7 @@ void CVKXXCoreBasic::UpdateByState()
         }
         if (pendingUpdateWarning) {
             pendingUpdateWarning = 0;
-            GetLog()->WriteAndShow(GetMainWindow()->Handle(), sp.title, u"画面更新が必要な状態で入力待ちになりました\n");
+            ShowToPlayer(u"画面更新が必要な状態で入力待ちになりました\n");
         }
         const bool changed = UpdateScene();
         if (changed) RedrawRect(main, backup, sp.DirtyRect());

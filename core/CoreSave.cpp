@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "core/CoreBasic.h"
+#include "core/CoreShow.h"
 #include "core/DeveloperTools.h"
 #include "core/SaveSlot.h"
 #include "core/ScreenStateFlags.h"
@@ -30,12 +31,6 @@
 #include "scene/WindowManager.h"
 
 namespace {
-
-void ShowToPlayer(const char16_t* text)
-{
-    const MainWindow* window = GetMainWindow();
-    GetLog()->WriteAndShow(window ? window->Handle() : nullptr, GetSystemParameter().title, text);
-}
 
 constexpr const char16_t* kDamagedSlot =
     u"セーブデータの読み込みに失敗しました。\nセーブデータが破損している可能性があります。\n"
