@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "core/CoreBasic.h"
+#include "core/CoreShow.h"
 #include "core/DeveloperTools.h"
 #include "core/SaveSlot.h"
 #include "core/ScreenStateFlags.h"
@@ -42,12 +43,6 @@ bool StateIn(std::initializer_list<int32_t> states)
     for (int32_t v : states)
         if (v == s) return true;
     return false;
-}
-
-platform::WindowHandle MainHandle()
-{
-    const MainWindow* window = GetMainWindow();
-    return window ? window->Handle() : nullptr;
 }
 
 void InvalidateMainWindow()
@@ -410,7 +405,7 @@ bool CVKXXCoreBasic::Snapshot(UDIB* image)
 {
     CSystemParameter& sp = GetSystemParameter();
     auto fail = [&] {
-        GetLog()->WriteAndShow(MainHandle(), sp.title, u"スナップショットが保存できませんでした。");
+        ShowToPlayer(u"スナップショットが保存できませんでした。");
         return false;
     };
     const std::u16string folder = platform::NormalizeSeparators(sp.baseDirectory + u"snapshot\\");
@@ -442,7 +437,6 @@ bool CVKXXCoreBasic::ReturnToTitle()
     voicePans.clear();
     SendSoundStateToMonitor();
     ScreenCompositor& compositor = GetScreenCompositor();
-    compositor.Second().Clear();
     ClearAndDrawScreenTile(compositor.Second());
     DrawSceneTo(compositor.Backup());
     GetObjectManager().Clear();
@@ -467,7 +461,7 @@ bool CVKXXCoreBasic::SetupCustomInfoWindows()
     const ConfigSection* section = FindConfigSection(u"custom info windows");
     for (int32_t n = 0; section; ++n) {
         if (!section->HasKey(FormatText(u"%02d", n))) break;
-        GetLog()->WriteAndShow(MainHandle(), GetSystemParameter().title, u"拡張情報窓は使用できません : \n");
+        ShowToPlayer(u"拡張情報窓は使用できません : \n");
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "base/MainWindow.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
+#include "core/CoreShow.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
 #include "media/BgmPlayer.h"
@@ -65,16 +66,6 @@ constexpr SystemButtonRow kSystemButtonRows[] = {
 constexpr int32_t kScreenButtons[][2] = {{5, 16}, {6, 32}, {7, 48}, {9, 64}, {8, 80}, {10, 96}, {11, 112}};
 
 constexpr const char16_t* kFollowerKeys[] = {u"mesg", u"game", u"info"};
-
-// A window id from the first four characters of a text (each taken as one byte).
-uint32_t WindowIdOf(const std::u16string& text)
-{
-    uint32_t id = 0;
-    for (size_t i = 0; i < 4 && i < text.size(); ++i) id |= uint32_t(uint8_t(text[i])) << (8 * i);
-    return id;
-}
-
-WindowHandle MainHandle() { return GetMainWindow()->Handle(); }
 
 void PlayBankSound(std::u16string_view name)
 {
@@ -178,8 +169,8 @@ bool CVKXXCoreBasic::Init()
             follow->Value(key).AsTextList(names);
             for (const std::u16string& name : names) {
                 if (name.size() < 4) continue;
-                if (IWindowWithSystemButtons* w = wm.FindById(WindowIdOf(name)))
-                    followerWindows[WindowIdOf(key)].push_back(w);
+                if (IWindowWithSystemButtons* w = wm.FindById(MakeWindowId(name)))
+                    followerWindows[MakeWindowId(key)].push_back(w);
             }
         }
     }
@@ -232,7 +223,7 @@ int32_t CVKXXCoreBasic::AddSystemButton(const char16_t* section, const char16_t*
     const int32_t y = EvaluateExpression(scratch[3]);
     // A button whose window is missing is not made at all, so that it
     // neither counts as existing nor lies in the table without a window.
-    IWindowWithSystemButtons* window = GetWindowManager().FindById(WindowIdOf(scratch[4]));
+    IWindowWithSystemButtons* window = GetWindowManager().FindById(MakeWindowId(scratch[4]));
     if (!window) return 2;
     if (CSystemButton* button = CreateSystemButton(systemButtons, scratch[0], typeCode, action, x, y,
                                                    uint32_t(states > 0 ? states : 1)))
@@ -351,25 +342,18 @@ void CVKXXCoreBasic::Resize(int32_t width, int32_t height)
     wm.Place(sp.aspectState != 0);
     wm.AfterPlace();
     UDIB& main = compositor.Main();
-    switch (sp.gameState) {
-    case 6:
-        main.Clear();
-        DrawScreenTile(main);
+    const int32_t state = sp.gameState;
+    if (state == 6 || state == 7 || state == 8) {
+        // The title, map and museum modes draw over the kept backup.
+        ClearAndDrawScreenTile(main);
         main.Draw(kBlendOwn, 0, 0, compositor.Backup());
-        titleMode.Redraw(main, !flags.IsScreenOpen());
-        break;
+    }
+    switch (state) {
+    case 6: titleMode.Redraw(main, !flags.IsScreenOpen()); break;
     case 7:
-        main.Clear();
-        DrawScreenTile(main);
-        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
         if (mapMode) mapMode->Redraw(main, !flags.IsScreenOpen());
         break;
-    case 8:
-        main.Clear();
-        DrawScreenTile(main);
-        main.Draw(kBlendOwn, 0, 0, compositor.Backup());
-        museumMode.Redraw(main, false);
-        break;
+    case 8: museumMode.Redraw(main, false); break;
     default: Redraw(main, compositor.Backup()); break;
     }
     if (flags.IsScreenOpen()) {
@@ -540,7 +524,7 @@ void CVKXXCoreBasic::UpdateByState()
         }
         if (pendingUpdateWarning) {
             pendingUpdateWarning = 0;
-            GetLog()->WriteAndShow(GetMainWindow()->Handle(), sp.title, u"画面更新が必要な状態で入力待ちになりました\n");
+            ShowToPlayer(u"画面更新が必要な状態で入力待ちになりました\n");
         }
         const bool changed = UpdateScene();
         if (changed) RedrawRect(main, backup, sp.DirtyRect());

@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "core/CoreBasic.h"
+#include "core/CoreShow.h"
 #include "core/CoreSound.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
@@ -50,12 +51,6 @@ void SplitAtComma(std::u16string_view s, std::u16string& head, std::u16string_vi
     hasComma = comma != std::u16string_view::npos;
     head = std::u16string(Trim(s.substr(0, comma)));
     tail = hasComma ? s.substr(comma + 1) : std::u16string_view();
-}
-
-void ShowFailure(std::u16string_view text)
-{
-    const MainWindow* window = GetMainWindow();
-    GetLog()->WriteAndShow(window ? window->Handle() : nullptr, GetSystemParameter().title, u"%s", text);
 }
 
 // A chart position written as page letters (A = 0, base 26) and a
@@ -133,17 +128,17 @@ bool CVKXXCoreBasic::SystemCommand(const char16_t* text, int32_t stringIndex)
     } else if (is(u"map")) {
         sp.gameState = 7;
         AutoSave();
-        if (!EnterMap()) ShowFailure(u"マップ画面のロードに失敗しました。\n");
+        if (!EnterMap()) ShowToPlayer(u"マップ画面のロードに失敗しました。\n");
     } else if (is(u"custom map")) {
         sp.gameState = 9;
         if (!ConfigValue(u"custom map phase", u"no auto save").GetBool()) AutoSave();
-        if (!EnterCustomMap()) ShowFailure(u"カスタムマップ画面のロードに失敗しました。\n");
+        if (!EnterCustomMap()) ShowToPlayer(u"カスタムマップ画面のロードに失敗しました。\n");
     } else if (starts(u"state ")) {
-        ShowFailure(u"カスタムステート画面は使用できません。\n");
+        ShowToPlayer(u"カスタムステート画面は使用できません。\n");
     } else if (is(u"museum")) {
-        if (!EnterMuseum()) ShowFailure(u"ミュージアム画面のロードに失敗しました。\n");
+        if (!EnterMuseum()) ShowToPlayer(u"ミュージアム画面のロードに失敗しました。\n");
     } else if (is(u"title")) {
-        if (!EnterTitle()) ShowFailure(u"タイトル画面のロードに失敗しました。\n");
+        if (!EnterTitle()) ShowToPlayer(u"タイトル画面のロードに失敗しました。\n");
     } else if (is(u"op") || is(u"staffroll")) {
         ScreenCompositor& compositor = GetScreenCompositor();
         const std::u16string name = is(u"op") ? u"op" : u"staffroll";
@@ -201,9 +196,7 @@ bool CVKXXCoreBasic::SystemCommand(const char16_t* text, int32_t stringIndex)
     } else {
         std::unique_ptr<InterpreterProgram> program = sp.interpreter.Compile(text);
         if (!program) {
-            const MainWindow* window = GetMainWindow();
-            GetLog()->WriteAndShow(window ? window->Handle() : nullptr, sp.title, u"解析途中でエラーが発生しました: %s\n",
-                                   text);
+            ShowToPlayer(u"解析途中でエラーが発生しました: %s\n", text);
             return false;
         }
         sp.interpreter.Run(compiledCommands.Store(stringIndex, std::move(program)));

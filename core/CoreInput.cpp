@@ -14,14 +14,13 @@
 #include "platform/Messages.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
+#include "screens/SystemScreen.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr float kScreenWheelStep = 0.05f;
-constexpr int32_t kBacklogScreen = 64;
-constexpr int32_t kCutinLayerType = 11;
 
 bool FlagOn(uint32_t bit) { return (GetScreenStateFlags().word0 & bit) != 0; }
 
@@ -263,7 +262,7 @@ void CVKXXCoreBasic::PushButton(char16_t action)
             layers.RecomposeBustups();
         } else {
             sp.cutIn = sp.cutIn ? 0 : 1;
-            layers.EnableNodes(kCutinLayerType, sp.cutIn != 0);
+            layers.EnableNodes(kLayerCutin, sp.cutIn != 0);
         }
         if (state == 8) {
             ClearAndDrawScreenTile(compositor.Backup());
@@ -291,7 +290,7 @@ void CVKXXCoreBasic::PushButton(char16_t action)
         const float sign = action == u'<' ? -1.0f : 1.0f;
         if (action == u'<' && IsFading()) return;
         if (screen) {
-            const float step = flags.OpenScreenId() == kBacklogScreen ? float(sp.backlogWheelStep) : kScreenWheelStep;
+            const float step = flags.OpenScreenId() == kScreenBacklog ? float(sp.backlogWheelStep) : kScreenWheelStep;
             screen->Wheel(sign * step);
             return;
         }

@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "core/CoreBasic.h"
+#include "core/CoreShow.h"
 #include "core/DeveloperTools.h"
 #include "core/SaveSlot.h"
 #include "core/ScreenStateFlags.h"
@@ -30,12 +31,6 @@
 #include "scene/WindowManager.h"
 
 namespace {
-
-void ShowToPlayer(const char16_t* text)
-{
-    const MainWindow* window = GetMainWindow();
-    GetLog()->WriteAndShow(window ? window->Handle() : nullptr, GetSystemParameter().title, text);
-}
 
 constexpr const char16_t* kDamagedSlot =
     u"セーブデータの読み込みに失敗しました。\nセーブデータが破損している可能性があります。\n"
@@ -249,7 +244,7 @@ bool CVKXXCoreBasic::LoadGame(int32_t slot)
     CScript& script = sp.script;
     if (bgmIndex >= 0) GetBgmPlayer().Play(script.GetString(bgmIndex), 0.0f, true);
     for (int32_t sound : soundList) GetSoundEffectPlayer().Play(script.GetString(sound), -1);
-    if (!ConfigValue(u"system", u"disable pan").GetBool() && (sp.optionFlags & 2) == 0)
+    if (!ConfigValue(u"system", u"disable pan").GetBool() && !(sp.optionFlags & CEnvironment::kOptionNoSpeakerPan))
         for (const auto& [speaker, pan] : voicePans) GetVoiceManager().SetPan(uint32_t(speaker), pan);
     for (const auto& [speaker, index] : backgroundVoices) GetVoiceManager().Play(kSoundBgv, script.GetString(index));
 

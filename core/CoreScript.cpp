@@ -13,6 +13,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "core/CoreBasic.h"
+#include "core/CoreShow.h"
 #include "core/CoreSound.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
@@ -64,8 +65,7 @@ const char16_t* CVKXXCoreBasic::ScriptString(int32_t opcode, int32_t index)
 void CVKXXCoreBasic::ShowImageFailure(const char16_t* format, const char16_t* name)
 {
     if (!GetDebugFlagB()) return;
-    const MainWindow* window = GetMainWindow();
-    GetLog()->WriteAndShow(window ? window->Handle() : nullptr, GetSystemParameter().title, format, name);
+    ShowToPlayer(format, name);
 }
 
 bool CVKXXCoreBasic::ExecuteScript()

@@ -10,6 +10,7 @@
 // A window's state record in a save slot is its hide word alone (int32), in
 // place of the object state record; its hold record in the system data is one
 // byte.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,26 @@ class CSystemButton;
 class ConfigSection;
 
 // A window id: four characters, the first in the low byte ("mesg" is
-// 0x6773656D). A shorter name is padded with zero bytes.
-constexpr uint32_t MakeWindowId(const char* name)
+// 0x6773656D), each taken as one byte. A shorter name is padded with zero
+// bytes.
+template <typename Unit>
+constexpr uint32_t PackWindowId(const Unit* units, size_t count)
 {
     uint32_t id = 0;
-    for (int i = 0; i < 4 && name && name[i]; ++i) id |= uint32_t(uint8_t(name[i])) << (8 * i);
+    for (size_t i = 0; i < count && i < 4; ++i) id |= uint32_t(uint8_t(units[i])) << (8 * i);
     return id;
 }
+
+// A narrow name ends at its first zero.
+constexpr uint32_t MakeWindowId(const char* name)
+{
+    size_t count = 0;
+    while (name && count < 4 && name[count]) ++count;
+    return PackWindowId(name, count);
+}
+
+// Engine text: all of its first four units count, a zero among them too.
+constexpr uint32_t MakeWindowId(std::u16string_view name) { return PackWindowId(name.data(), name.size()); }
 
 constexpr size_t kWindowStateRecordSize = 4;
 constexpr size_t kWindowHoldRecordSize = 1;
