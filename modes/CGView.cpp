@@ -187,9 +187,15 @@ void CCGViewWindow::Input(UDIB& target)
             else
                 command = s;
         } else if (changed) {
+            // Only the rectangle the animated layers touched is drawn again.
             const Rect dirty = sp.DirtyRect();
+            GetScreenCompositor().DrawScene(target, &dirty);
             target.SetClipRect(dirty.left, dirty.top, dirty.right, dirty.bottom);
-            redrawAll();
+            DrawPanel(target);
+            DrawPanelButtons(target);
+            target.SetClipRect(0, 0, target.Width(), target.Height());
+            sp.redrawAll = 1;
+            command = s;
         } else {
             command = s;
         }
@@ -220,6 +226,11 @@ void CCGViewWindow::Draw(UDIB& target, int32_t, int32_t, DrawFlags)
 {
     if (!IsVisible() || OverlayDrawn() || command != kRedraw) return;
     GetScreenCompositor().DrawScene(target);
+    DrawPanel(target);
+}
+
+void CCGViewWindow::DrawPanel(UDIB& target)
+{
     // The panel's own offset is the window position.
     target.Draw(kBlendOwn, 0, 0, image_);
     DrawNumber(target, std::max(currentNumber_, 0), nowPos_, nowSpace_);

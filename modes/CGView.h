@@ -70,6 +70,8 @@ public:
 private:
     bool ReadLayout();
     void SetButtonCells(int32_t s);
+    // The panel image with its two numbers, without the scene below.
+    void DrawPanel(UDIB& target);
     void DrawPanelButtons(UDIB& target);
     void DrawNumber(UDIB& target, int32_t value, Point first, Point step);
     bool CutInsShown() const;
