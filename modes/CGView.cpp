@@ -7,7 +7,7 @@
 #include "core/Gallery.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
-#include "modes/Playlist.h"
+#include "scene/LayerObjects.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
 
@@ -88,17 +88,13 @@ bool CCGViewWindow::ReadLayout()
     return true;
 }
 
-bool CCGViewWindow::CutInsShown() const { return CutInsDisplayed(); }
-
-bool CCGViewWindow::HairOn() const { return GetSystemParameter().effectSetting5 != 0; }
-
 bool CCGViewWindow::Open(int32_t group, int32_t index)
 {
     group_ = group;
     index_ = index;
     if (!loaded_) ReadLayout();
-    if (buttons_[kCutInButton].cellCount > 2) buttons_[kCutInButton].SetCell(CutInsShown() ? 2 : 0);
-    if (buttons_[kHairButton].cellCount > 2) buttons_[kHairButton].SetCell(HairOn() ? 2 : 0);
+    if (buttons_[kCutInButton].cellCount > 2) buttons_[kCutInButton].SetCell(IsCutinDisplayOnSetting() ? 2 : 0);
+    if (buttons_[kHairButton].cellCount > 2) buttons_[kHairButton].SetCell(IsHairSettingOn() ? 2 : 0);
     CCGGallery& gallery = GetSystemParameter().gallery;
     int32_t total = 0;
     gallery.PageUnlockedCount(group, index, total);   // settles the entries' unlocked marks
@@ -140,9 +136,9 @@ void CCGViewWindow::SetButtonCells(int32_t s)
 {
     for (int32_t i = 0; i < 5; ++i) {
         uint32_t cell = i + 1 == s ? 2 : 1;
-        if (i == kCutInButton && CutInsShown()) cell += 2;
-        if (i == kHairButton && HairOn()) cell += 2;
-        if (cell < buttons_[i].cellCount) buttons_[i].SetCell(cell);
+        if (i == kCutInButton && IsCutinDisplayOnSetting()) cell += 2;
+        if (i == kHairButton && IsHairSettingOn()) cell += 2;
+        buttons_[i].SetCell(cell);
     }
 }
 
@@ -260,7 +256,7 @@ int32_t CCGViewWindow::ShowCGCommand()
         return -2;
     case kCutIn:
         sp.cutIn = sp.cutIn ? 0 : 1;
-        if (layers.EnableNodes(kLayerCutin, CutInsShown())) RebuildCGView();
+        if (layers.EnableNodes(kLayerCutin, IsCutinDisplayOnSetting())) RebuildCGView();
         return kCutIn;
     case kHair:
         sp.effectSetting5 = sp.effectSetting5 ? 0 : 1;

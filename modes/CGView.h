@@ -74,8 +74,6 @@ private:
     void DrawPanel(UDIB& target);
     void DrawPanelButtons(UDIB& target);
     void DrawNumber(UDIB& target, int32_t value, Point first, Point step);
-    bool CutInsShown() const;
-    bool HairOn() const;
 
     bool loaded_ = false;
     int32_t group_ = 0, index_ = 0;
