@@ -65,7 +65,6 @@ public:
     int32_t command = kRedraw;
     int32_t CurrentNumber() const { return currentNumber_; }
     int32_t Total() const { return total_; }
-    void SetBustPrefix(std::u16string prefix) { bustPrefix_ = std::move(prefix); }
 
 private:
     bool ReadLayout();

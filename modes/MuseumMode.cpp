@@ -76,8 +76,6 @@ bool CMuseumMode::Enter(UDIB& target)
     const CSystemParameter& sp = GetSystemParameter();
     geometry_ = ThumbnailGeometry{sp.screenWidth, sp.screenHeight, sp.thumbnailRatio, sp.thumbnailWidth,
                                   sp.thumbnailHeight};
-    if (const char16_t* prefix = ConfigValue(u"cg viewer", u"bust prefix").AsText()) bustPrefix_ = prefix;
-    viewer_.SetBustPrefix(bustPrefix_);
     return LayoutPageTabs(target);
 }
 
