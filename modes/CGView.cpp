@@ -7,7 +7,7 @@
 #include "core/Gallery.h"
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
-#include "modes/Playlist.h"
+#include "scene/LayerObjects.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
 
@@ -88,17 +88,13 @@ bool CCGViewWindow::ReadLayout()
     return true;
 }
 
-bool CCGViewWindow::CutInsShown() const { return CutInsDisplayed(); }
-
-bool CCGViewWindow::HairOn() const { return GetSystemParameter().effectSetting5 != 0; }
-
 bool CCGViewWindow::Open(int32_t group, int32_t index)
 {
     group_ = group;
     index_ = index;
     if (!loaded_) ReadLayout();
-    if (buttons_[kCutInButton].cellCount > 2) buttons_[kCutInButton].SetCell(CutInsShown() ? 2 : 0);
-    if (buttons_[kHairButton].cellCount > 2) buttons_[kHairButton].SetCell(HairOn() ? 2 : 0);
+    if (buttons_[kCutInButton].cellCount > 2) buttons_[kCutInButton].SetCell(IsCutinDisplayOnSetting() ? 2 : 0);
+    if (buttons_[kHairButton].cellCount > 2) buttons_[kHairButton].SetCell(IsHairSettingOn() ? 2 : 0);
     CCGGallery& gallery = GetSystemParameter().gallery;
     int32_t total = 0;
     gallery.PageUnlockedCount(group, index, total);   // settles the entries' unlocked marks
@@ -140,9 +136,9 @@ void CCGViewWindow::SetButtonCells(int32_t s)
 {
     for (int32_t i = 0; i < 5; ++i) {
         uint32_t cell = i + 1 == s ? 2 : 1;
-        if (i == kCutInButton && CutInsShown()) cell += 2;
-        if (i == kHairButton && HairOn()) cell += 2;
-        if (cell < buttons_[i].cellCount) buttons_[i].SetCell(cell);
+        if (i == kCutInButton && IsCutinDisplayOnSetting()) cell += 2;
+        if (i == kHairButton && IsHairSettingOn()) cell += 2;
+        buttons_[i].SetCell(cell);
     }
 }
 
@@ -187,9 +183,15 @@ void CCGViewWindow::Input(UDIB& target)
             else
                 command = s;
         } else if (changed) {
+            // Only the rectangle the animated layers touched is drawn again.
             const Rect dirty = sp.DirtyRect();
+            GetScreenCompositor().DrawScene(target, &dirty);
             target.SetClipRect(dirty.left, dirty.top, dirty.right, dirty.bottom);
-            redrawAll();
+            DrawPanel(target);
+            DrawPanelButtons(target);
+            target.SetClipRect(0, 0, target.Width(), target.Height());
+            sp.redrawAll = 1;
+            command = s;
         } else {
             command = s;
         }
@@ -220,6 +222,11 @@ void CCGViewWindow::Draw(UDIB& target, int32_t, int32_t, DrawFlags)
 {
     if (!IsVisible() || OverlayDrawn() || command != kRedraw) return;
     GetScreenCompositor().DrawScene(target);
+    DrawPanel(target);
+}
+
+void CCGViewWindow::DrawPanel(UDIB& target)
+{
     // The panel's own offset is the window position.
     target.Draw(kBlendOwn, 0, 0, image_);
     DrawNumber(target, std::max(currentNumber_, 0), nowPos_, nowSpace_);
@@ -249,7 +256,7 @@ int32_t CCGViewWindow::ShowCGCommand()
         return -2;
     case kCutIn:
         sp.cutIn = sp.cutIn ? 0 : 1;
-        if (layers.EnableNodes(kLayerCutin, CutInsShown())) RebuildCGView();
+        if (layers.EnableNodes(kLayerCutin, IsCutinDisplayOnSetting())) RebuildCGView();
         return kCutIn;
     case kHair:
         sp.effectSetting5 = sp.effectSetting5 ? 0 : 1;

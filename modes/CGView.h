@@ -65,15 +65,14 @@ public:
     int32_t command = kRedraw;
     int32_t CurrentNumber() const { return currentNumber_; }
     int32_t Total() const { return total_; }
-    void SetBustPrefix(std::u16string prefix) { bustPrefix_ = std::move(prefix); }
 
 private:
     bool ReadLayout();
     void SetButtonCells(int32_t s);
+    // The panel image with its two numbers, without the scene below.
+    void DrawPanel(UDIB& target);
     void DrawPanelButtons(UDIB& target);
     void DrawNumber(UDIB& target, int32_t value, Point first, Point step);
-    bool CutInsShown() const;
-    bool HairOn() const;
 
     bool loaded_ = false;
     int32_t group_ = 0, index_ = 0;

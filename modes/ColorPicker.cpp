@@ -5,7 +5,7 @@
 
 #include "base/GraphicsUtil.h"
 #include "base/ValueTree.h"
-#include "core/SystemParameter.h"
+#include "modes/ScreenRect.h"
 #include "screens/ConfirmKey.h"
 #include "screens/HitTable.h"
 
@@ -41,11 +41,10 @@ bool ColorPicker::Load(const ValueNode* node)
 
 void ColorPicker::Open(int32_t atY, int32_t atX)
 {
-    const CSystemParameter& sp = GetSystemParameter();
-    x = std::max(atX, 0);
-    y = std::max(atY, 0);
-    if (x + base.Width() > sp.screenWidth) x = sp.screenWidth - base.Width() - 1;
-    if (y + base.Height() > sp.screenHeight) y = sp.screenHeight - base.Height() - 1;
+    DIBRect box{atX, atY, base.Width(), base.Height()};
+    KeepRectOnScreen(box);
+    x = box.x;
+    y = box.y;
     open = true;
 }
 

@@ -369,9 +369,9 @@ bool BackgroundSelectTab::Init(const ValueNode* node)
 void BackgroundSelectTab::SetPageButtons(int32_t group, int32_t k)
 {
     for (auto& buttons : pageButtons)
-        for (UDIB& b : buttons) SetCellIfAny(b, kButtonNormal);
+        for (UDIB& b : buttons) b.SetCell(kButtonNormal);
     if (group >= 0 && group < 2 && k >= 0 && size_t(k) < pageButtons[group].size())
-        SetCellIfAny(pageButtons[group][size_t(k)], kButtonChosen);
+        pageButtons[group][size_t(k)].SetCell(kButtonChosen);
 }
 
 int32_t BackgroundSelectTab::FirstShown() const { return variantList ? scrollBar.position * scrollBar.itemsPerRow : 0; }

@@ -166,15 +166,15 @@ bool BustupSettingTab::Update(int32_t& hoverId, int32_t x, int32_t y, bool& redr
     }
     hoverId = id;
     if (id == editor.hoverId) return false;
-    SetCellIfAny(orderUp, id == kOrderUp ? 2 : 1);
-    SetCellIfAny(orderDown, id == kOrderDown ? 2 : 1);
-    SetCellIfAny(posPointer, id == kPosition ? 1 : 0);
+    orderUp.SetCell(id == kOrderUp ? 2 : 1);
+    orderDown.SetCell(id == kOrderDown ? 2 : 1);
+    posPointer.SetCell(id == kPosition ? 1 : 0);
     for (size_t i = 0; i < editor.order.size(); ++i) {
         SceneCharacter* c = editor.order[i].character;
         if (!c) continue;
         c->state = (c->state & ~SceneCharacter::kHoveredBit) |
                    (id == kOnOffBase + int32_t(i) ? SceneCharacter::kHoveredBit : 0);
-        if (c->icon.currentCell != kIconSelected) SetCellIfAny(c->icon, id == kIconBase + int32_t(i) ? 1 : 0);
+        if (c->icon.currentCell != kIconSelected) c->icon.SetCell(id == kIconBase + int32_t(i) ? 1 : 0);
     }
     editor.freeSight.SetCells(id);
     return true;
@@ -194,7 +194,7 @@ void BustupSettingTab::Draw(UDIB& target)
     }
     for (const CharacterOrderEntry& place : editor.order) {
         if (!place.character) continue;
-        SetCellIfAny(onOffButton, uint32_t(place.character->state));
+        onOffButton.SetCell(uint32_t(place.character->state));
         target.Draw(kBlendOwn, place.iconX, place.iconY, place.character->icon);
         target.Draw(kBlendOwn, place.iconX, place.iconY, onOffButton);
     }
@@ -267,7 +267,7 @@ void BustupSceneEditor::SelectCharacter(int32_t position, bool fromIcon)
     const int32_t n = int32_t(order.size());
     if (position < 0 || position >= n || !order[size_t(position)].character) return;
     if (selectedCharacter >= 0 && selectedCharacter < n && order[size_t(selectedCharacter)].character)
-        SetCellIfAny(order[size_t(selectedCharacter)].character->icon, 0);
+        order[size_t(selectedCharacter)].character->icon.SetCell(0);
     SceneCharacter& c = *order[size_t(position)].character;
     CVKXXObjectManagerBasic& layers = GetObjectManager();
     const int32_t layer = int32_t(characters.size()) - position;
@@ -295,7 +295,7 @@ void BustupSceneEditor::ForgetCharacterSelection()
 {
     // The order was rebuilt: the old position may now hold another character.
     selectedCharacter = -1;
-    for (SceneCharacter& c : characters) SetCellIfAny(c.icon, 0);
+    for (SceneCharacter& c : characters) c.icon.SetCell(0);
     GetCameraController().SetTarget(kCameraMs, 0, 0);
     freeSight.Open(kFreeSightBase);
 }
@@ -350,7 +350,7 @@ void BustupSceneEditor::DrawCharacterSwitches(UDIB& target)
                 // The choice moves on to the next option, never past the last.
                 if (k == sw.value && k + 1 < count) sw.value = k + 1;
             }
-            SetCellIfAny(button, look);
+            button.SetCell(look);
             target.Draw(kBlendOwn, box.x, box.y, button);
             if (look == kOptionMissing || button.blendMode == kBlendLocked) box.width = box.height = 0;
         }

@@ -116,8 +116,8 @@ FreeMessage* MessageEditTab::CurrentMessage()
 
 void MessageEditTab::SetSubMenuStates(uint32_t first, uint32_t second)
 {
-    if (subMenu.size() > 0) SetCellIfAny(subMenu[0], first);
-    if (subMenu.size() > 1) SetCellIfAny(subMenu[1], second);
+    if (subMenu.size() > 0) subMenu[0].SetCell(first);
+    if (subMenu.size() > 1) subMenu[1].SetCell(second);
 }
 
 void MessageEditTab::PlaceCommandRow(int32_t x, int32_t y)
@@ -264,7 +264,7 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
     if (hoverId != previous) {
         for (size_t i = 0; i < subMenu.size(); ++i) {
             if (subMenu[i].currentCell < ButtonRow::kSelected)
-                SetCellIfAny(subMenu[i], int32_t(i) == hoverId ? ButtonRow::kHovered : ButtonRow::kNormal);
+                subMenu[i].SetCell(int32_t(i) == hoverId ? ButtonRow::kHovered : ButtonRow::kNormal);
         }
         commandRow.Hover(hoverId, CommandBase());
         changed = true;

@@ -181,7 +181,7 @@ bool CMapMode::Enter(UDIB& target)
     target.Draw(kBlendCopy, 0, 0, image_);
     DrawOverlays(target);
     for (UDIB& button : buttons_) {
-        if (button.cellCount > 0) button.SetCell(kCellNormal);
+        button.SetCell(kCellNormal);
         DrawAt(target, button);
     }
     return true;
@@ -320,7 +320,7 @@ void CMapMode::DrawChoices(UDIB& target, int32_t s)
         if (r.width == 0 && r.height == 0) continue;
         UDIB& icon = icons[size_t(k)].icon;
         const uint32_t look = s == k ? kCellHover : kCellNormal;
-        if (look < icon.cellCount) icon.SetCell(look);
+        icon.SetCell(look);
         DrawAt(target, icon, r.x, r.y);
     }
 }

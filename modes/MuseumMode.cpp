@@ -12,6 +12,7 @@
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
 #include "media/BgmPlayer.h"
+#include "scene/LayerObjects.h"
 #include "scene/ObjectManager.h"
 #include "scene/WindowManager.h"
 #include "scene/ScreenCompositor.h"
@@ -75,8 +76,6 @@ bool CMuseumMode::Enter(UDIB& target)
     const CSystemParameter& sp = GetSystemParameter();
     geometry_ = ThumbnailGeometry{sp.screenWidth, sp.screenHeight, sp.thumbnailRatio, sp.thumbnailWidth,
                                   sp.thumbnailHeight};
-    if (const char16_t* prefix = ConfigValue(u"cg viewer", u"bust prefix").AsText()) bustPrefix_ = prefix;
-    viewer_.SetBustPrefix(bustPrefix_);
     return LayoutPageTabs(target);
 }
 
@@ -370,10 +369,10 @@ void CMuseumMode::Update(UDIB& target)
     for (size_t i = 0; i < tabs_.size(); ++i) {
         UDIB& tab = tabs_[i];
         if (TabEnabled(int32_t(i)))
-            SetCellIfAny(tab, int32_t(i) == page_ ? kCellCurrent : s == kTabFirst + int32_t(i) ? kCellHover : kCellNormal);
+            tab.SetCell(int32_t(i) == page_ ? kCellCurrent : s == kTabFirst + int32_t(i) ? kCellHover : kCellNormal);
         target.Draw(kBlendOwn, 0, 0, tab);
     }
-    SetCellIfAny(returnToTitle_, s == kReturnToTitle ? kCellHover : kCellNormal);
+    returnToTitle_.SetCell(s == kReturnToTitle ? kCellHover : kCellNormal);
     target.Draw(kBlendOwn, 0, 0, returnToTitle_);
     const int32_t old = selection_;
     selection_ = s;
@@ -393,19 +392,19 @@ bool CMuseumMode::UpdatePage(UDIB& target, int32_t s)
 {
     CSystemParameter& sp = GetSystemParameter();
     if (page_ == 0) {
-        SetCellIfAny(slider_.max, s == kVolumeMax ? 1 : 0);
-        SetCellIfAny(slider_.min, s == kVolumeMin ? 1 : 0);
+        slider_.max.SetCell(s == kVolumeMax ? 1 : 0);
+        slider_.min.SetCell(s == kVolumeMin ? 1 : 0);
         target.Draw(kBlendOwn, 0, 0, slider_.max);
         target.Draw(kBlendOwn, 0, 0, slider_.min);
         DrawSliderBar(target, slider_);
         for (size_t i = 0; i < icons_.size(); ++i) {
             uint32_t cell = s == kPlay + int32_t(i) ? 1 : 0;
             if (i == 0 && GetBgmPlayer().IsPlaying()) cell = 2;
-            SetCellIfAny(icons_[i], cell);
+            icons_[i].SetCell(cell);
             target.Draw(kBlendOwn, 0, 0, icons_[i]);
         }
         for (size_t i = 0; i < tracks_.size(); ++i) {
-            SetCellIfAny(tracks_[i], int32_t(i) + 1 == track_ ? 2 : s == int32_t(i) ? 1 : 0);
+            tracks_[i].SetCell(int32_t(i) + 1 == track_ ? 2 : s == int32_t(i) ? 1 : 0);
             target.Draw(kBlendOwn, 0, 0, tracks_[i]);
         }
     } else if (page_ == kEditorPage && ReplayBit()) {
@@ -423,14 +422,14 @@ bool CMuseumMode::UpdatePage(UDIB& target, int32_t s)
             return true;
         }
         for (size_t i = 0; i < icons_.size(); ++i) {
-            SetCellIfAny(icons_[i], int32_t(i) == group_ ? 2 : s == kPageIcon + int32_t(i) ? 1 : 0);
+            icons_[i].SetCell(int32_t(i) == group_ ? 2 : s == kPageIcon + int32_t(i) ? 1 : 0);
             target.Draw(kBlendOwn, 0, 0, icons_[i]);
         }
         if (s >= 0 && s < kMaxThumbnails) DrawThumbnail(target, s, true);
         if (page_ == 2) {
-            SetCellIfAny(playNow_, clickMode_ == 0 ? 2 : s == kPlayNow ? 1 : 0);
-            SetCellIfAny(addPlaylist_, clickMode_ == 1 ? 2 : s == kAddPlaylist ? 1 : 0);
-            SetCellIfAny(playlistButton_, s == kPlaylistButton ? 1 : 0);
+            playNow_.SetCell(clickMode_ == 0 ? 2 : s == kPlayNow ? 1 : 0);
+            addPlaylist_.SetCell(clickMode_ == 1 ? 2 : s == kAddPlaylist ? 1 : 0);
+            playlistButton_.SetCell(s == kPlaylistButton ? 1 : 0);
             target.Draw(kBlendOwn, 0, 0, playNow_);
             target.Draw(kBlendOwn, 0, 0, addPlaylist_);
             target.Draw(kBlendOwn, 0, 0, playlistButton_);
@@ -450,10 +449,10 @@ void CMuseumMode::Redraw(UDIB& target, bool full)
     target.Draw(kBlendCopy, 0, 0, image_);
     for (size_t i = 0; i < tabs_.size(); ++i) {
         UDIB& tab = tabs_[i];
-        if (int32_t(i) == page_ && TabEnabled(int32_t(i))) SetCellIfAny(tab, kCellCurrent);
+        if (int32_t(i) == page_ && TabEnabled(int32_t(i))) tab.SetCell(kCellCurrent);
         target.Draw(kBlendOwn, 0, 0, tab);
     }
-    SetCellIfAny(returnToTitle_, kCellNormal);
+    returnToTitle_.SetCell(kCellNormal);
     target.Draw(kBlendOwn, 0, 0, returnToTitle_);
     if (ReplayBit()) {
         viewer_.command = CCGViewWindow::kRedraw;
@@ -533,7 +532,7 @@ void CMuseumMode::PlayTrack(int32_t track)
     // Without track images there is nothing to wrap into.
     if (n <= 0) return;
     track_ = ((track - 1) % n + n) % n + 1;
-    SetCellIfAny(tracks_[size_t(track_ - 1)], 2);
+    tracks_[size_t(track_ - 1)].SetCell(2);
     const std::u16string& name = trackNames_[size_t(track_ - 1)];
     PlayMusic(name, GetBgmPlayer().IsPlaying() ? kCrossfade : 0.0f, true);
 }
@@ -579,7 +578,7 @@ void CMuseumMode::ActOnCG(int32_t code)
     }
     if (code < 0 || code >= kMaxThumbnails || !ItemShown(code)) return;
     const uint8_t cutIn = sp.cutIn;
-    if (!keepCutIn_ && !CutInsDisplayed()) sp.cutIn = sp.cutIn ? 0 : 1;
+    if (!keepCutIn_ && !IsCutinDisplayOnSetting()) sp.cutIn = sp.cutIn ? 0 : 1;
     // The selection stays: the viewer's decisions come through it.
     if (viewer_.Open(group_, code)) {
         SetReplayBit(true);
@@ -671,7 +670,7 @@ bool CMuseumMode::StartSceneReplay()
         GetObjectManager().ResetColourOps();
         sp.script.Reset();
         sp.script.LabelJump(label);
-        if (!keepCutIn_ && !CutInsDisplayed()) sp.cutIn = sp.cutIn ? 0 : 1;
+        if (!keepCutIn_ && !IsCutinDisplayOnSetting()) sp.cutIn = sp.cutIn ? 0 : 1;
         SetReplayBit(true);
         sp.gameState = 0;
         return true;

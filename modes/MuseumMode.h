@@ -152,7 +152,6 @@ private:
     int32_t track_ = 1;
     int32_t routeSlot_ = -1;
     bool initNgLevel_ = false;
-    std::u16string bustPrefix_;
     SliderRecord slider_;
     bool keepCutIn_ = false;   // "don't initialize cut-in"
     CCGViewWindow viewer_;

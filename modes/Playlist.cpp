@@ -31,17 +31,6 @@ bool LoadImageByKey(const ConfigSection* section, std::u16string_view key, UDIB&
     return LoadImageByName(ConfigValue(section, key).AsText(), image);
 }
 
-void SetCellIfAny(UDIB& image, uint32_t cell)
-{
-    if (cell < image.cellCount) image.SetCell(cell);
-}
-
-bool CutInsDisplayed()
-{
-    const CSystemParameter& sp = GetSystemParameter();
-    return sp.allEffects != 0 && sp.cutIn != 0;
-}
-
 // ---- The system-data part ----
 
 bool ReadPlaylistPart(ByteReader& in, std::vector<Playlist>& lists)
@@ -171,13 +160,13 @@ void ScenePlaylist::Draw(UDIB& target)
     }
     for (size_t i = 0; i < pageButtons_.size(); ++i) {
         UDIB& button = pageButtons_[i];
-        SetCellIfAny(button, int32_t(i) == current_ ? 2 : hover_ == kPageButton + int32_t(i) ? 1 : 0);
+        button.SetCell(int32_t(i) == current_ ? 2 : hover_ == kPageButton + int32_t(i) ? 1 : 0);
         target.Draw(kBlendOwn, 0, 0, button);
     }
-    SetCellIfAny(play_, hover_ == kPlay ? 1 : 0);
+    play_.SetCell(hover_ == kPlay ? 1 : 0);
     target.Draw(kBlendOwn, 0, 0, play_);
     scroll_.Draw(target);
-    SetCellIfAny(close_, hover_ == kClose ? 1 : 0);
+    close_.SetCell(hover_ == kClose ? 1 : 0);
     target.Draw(kBlendOwn, 0, 0, close_);
 }
 
@@ -333,7 +322,7 @@ void SceneRouteSelect::Draw(UDIB& target)
         const uint32_t colour = hover_ == int32_t(i) ? 0xFFFF0000u : row.enabled ? 0xFFFFFFFFu : 0x80888888u;
         target.Draw(13, bodyPos_.x + drawPos_.x, y + drawPos_.y, row.text, nullptr, colour);
     }
-    SetCellIfAny(close_, hover_ == kClose ? 1 : 0);
+    close_.SetCell(hover_ == kClose ? 1 : 0);
     target.Draw(kBlendOwn, header_.offsetX, header_.offsetY, close_);
 }
 

@@ -29,12 +29,8 @@ constexpr int32_t kPopupCodeBase = 0x10000;
 
 class ConfigSection;
 
-// The museum's small image helpers: an image named by a key of a section;
-// a cell set only when the image has it; cut-ins displayed (the all-effects
-// and the cut-in settings both on).
+// The museum's image helper: an image named by a key of a section.
 bool LoadImageByKey(const ConfigSection* section, std::u16string_view key, UDIB& image);
-void SetCellIfAny(UDIB& image, uint32_t cell);
-bool CutInsDisplayed();
 
 struct PlaylistEntry {
     int32_t group = 0;

@@ -37,6 +37,7 @@
 #include "modes/ColorPicker.h"
 #include "modes/GridScrollBar.h"
 #include "modes/SceneEditorRecords.h"
+#include "modes/ScreenRect.h"
 #include "platform/Geometry.h"
 #include "scene/ThumbnailBuilder.h"
 #include "screens/DressScreen.h"   // IsDressAvailable, shared with the dress-up screen
@@ -371,8 +372,3 @@ private:
     bool TabClick();
     void TabEnter();
 };
-
-// Rectangles on the screen of the system parameters: a clip that stays
-// inside it, and a box moved back onto it.
-void ClipRectToScreen(DIBRect& rect);
-void KeepRectOnScreen(DIBRect& box);
