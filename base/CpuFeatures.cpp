@@ -35,11 +35,13 @@ void DetectCpuFeatures(CpuFeatures& features)
     features.sseUsable = IsSseUsable() ? 1 : 0;
     features.sse2Usable = IsSse2Usable() ? 1 : 0;
     features.avx2 = IsAvx2Usable() ? 1 : 0;
+    features.avx512 = IsAvx512Usable() ? 1 : 0;
 }
 
 bool IsSseUsable() { return platform::CanRunSse(); }
 bool IsSse2Usable() { return platform::CanRunSse2(); }
 bool IsAvx2Usable() { return platform::CanRunAvx2(); }
+bool IsAvx512Usable() { return platform::CanRunAvx512(); }
 
 void ForceCpuFeaturesForTest(const CpuFeatures* forced)
 {

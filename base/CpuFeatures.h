@@ -12,7 +12,8 @@ struct CpuFeatures {
     uint8_t sse42 = 0;
     uint8_t sseUsable = 0;
     uint8_t sse2Usable = 0;
-    uint8_t avx2 = 0;  // AVX2 can run: the processor has it and the system saves its registers
+    uint8_t avx2 = 0;    // AVX2 can run: the processor has it and the system saves its registers
+    uint8_t avx512 = 0;  // AVX-512 F, BW and DQ can run, likewise
     friend bool operator==(const CpuFeatures&, const CpuFeatures&) = default;
 };
 
@@ -21,6 +22,7 @@ void DetectCpuFeatures(CpuFeatures& features);
 bool IsSseUsable();
 bool IsSse2Usable();
 bool IsAvx2Usable();
+bool IsAvx512Usable();
 
 // Tests: every later DetectCpuFeatures yields `forced` (null: the processor again).
 void ForceCpuFeaturesForTest(const CpuFeatures* forced);

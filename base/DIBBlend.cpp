@@ -136,6 +136,7 @@ void BlendRow(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint3
     static const auto rows = [] {
         CpuFeatures features;
         DetectCpuFeatures(features);
+        if (features.avx512 && IsAvx512Usable()) return &BlendRowAvx512;
         return features.avx2 && IsAvx2Usable() ? &BlendRowAvx2 : &BlendRowSse2;
     }();
     rows(mode, dst, src, n, opacity, tint);

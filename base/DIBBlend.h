@@ -13,7 +13,7 @@ uint32_t BlendPixel(uint32_t mode, uint32_t c, uint32_t s, uint32_t opacity, uin
 
 // A row of n pixels: the copy moves the bytes, every other mode runs the
 // vector loop of the widest instruction set the processor record allows
-// (AVX2, else SSE2), which gives the same bytes as BlendPixel.
+// (AVX-512, else AVX2, else SSE2), which gives the same bytes as BlendPixel.
 void BlendRow(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint);
 
 // The plain loop of BlendPixel over a row (the reference the faster loops are
@@ -21,10 +21,11 @@ void BlendRow(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint3
 void BlendRowPlain(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint);
 
 // The vector loops, each instruction set in its own file (the tests drive
-// them directly). The AVX2 form may run only where the processor record has
-// avx2. A form not built in (another processor family) is the next narrower
-// one, down to the plain loop.
+// them directly). The AVX2 and AVX-512 forms may run only where the processor
+// record has avx2 (avx512). A form not built in (another processor family) is
+// the next narrower one, down to the plain loop.
 void BlendRowSse2(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint);
 void BlendRowAvx2(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint);
+void BlendRowAvx512(uint32_t mode, uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint);
 
 } // namespace dib

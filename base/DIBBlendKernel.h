@@ -1,10 +1,11 @@
 #pragma once
 // The vector row loops of the blend modes, written once over the operations
-// of an instruction set `O` (SSE2: four pixels a vector, AVX2: eight). Only
-// DIBBlendSSE2.cpp and DIBBlendAVX2.cpp include this header, each with its
-// own file-local `O`, so every instantiation stays inside its file and its
-// instruction set. Nothing here may call an inline function of a shared
-// header: a copy compiled for AVX2 could be the one the linker keeps.
+// of an instruction set `O` (SSE2: four pixels a vector, AVX2: eight,
+// AVX-512: sixteen). Only DIBBlendSSE2.cpp, DIBBlendAVX2.cpp and
+// DIBBlendAVX512.cpp include this header, each with its own file-local `O`,
+// so every instantiation stays inside its file and its instruction set.
+// Nothing here may call an inline function of a shared header: a copy
+// compiled for a wider set could be the one the linker keeps.
 //
 // Every loop gives the bytes of BlendPixel. Channels are worked in 16-bit
 // lanes (B and R of a pixel in one vector, G and A in another); lerp(c, x)
@@ -20,7 +21,8 @@
 // 32 (logical), Eq32, Gt32 (signed), Mask32 (one bit per 32-bit lane, kAll
 // when all are set), DivTrunc32 (truncated single-precision quotient of
 // 32-bit lanes) and Lookup (byte of a table at each 32-bit lane's index; the
-// table has 3 spare bytes after the last index).
+// table has 3 spare bytes after the last index). It may also provide
+// BurnBytes(s', c): colour burn once s' is known, in its own instructions.
 #include <cstddef>
 #include <cstdint>
 
@@ -186,6 +188,7 @@ private:
             };
             sp = Join(scaled(Even(s)), scaled(Odd(s)));
         }
+        if constexpr (requires { O::BurnBytes(sp, c); }) return O::BurnBytes(sp, c);
         const V k = O::AndNot(c, colourBytes_);
         const V lit = O::Eq8(O::MinU8(sp, k), k);
         const V kept = O::And(k, lit);
@@ -224,7 +227,13 @@ void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, u
     const V zero = O::Zero();
     const V alphaBytes = O::Set32(0xFF000000u);
     auto one = [&](size_t i, V s) {
-        if (O::Mask32(O::Eq32(O::And(s, alphaBytes), zero)) == O::kAll) return;
+        const V a = O::And(s, alphaBytes);
+        if (O::Mask32(O::Eq32(a, zero)) == O::kAll) return;
+        if (O::Mask32(O::Eq32(a, alphaBytes)) == O::kAll) {
+            if constexpr (Mode == kBlendAlpha && Full) O::Store(dst + i, s);
+            else O::Store(dst + i, blender.template Blend<true>(s, O::Load(dst + i)));
+            return;
+        }
         O::Store(dst + i, blender.template Blend<false>(s, O::Load(dst + i)));
     };
     size_t i = 0;

@@ -41,18 +41,42 @@ bool FeatureRuns(int edxBit)
 bool CanRunSse() { return FeatureRuns(25); }
 bool CanRunSse2() { return FeatureRuns(26); }
 
+#if defined(__x86_64__)
+namespace {
+
+// Leaf 7's EBX when the system saves every register state in `xcr0Bits`
+// (read by XGETBV, which OSXSAVE allows), else 0.
+uint32_t Leaf7WithSavedState(uint32_t xcr0Bits)
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+    const bool osxsave = (ecx >> 27) & 1, avx = (ecx >> 28) & 1;
+    if (!osxsave || !avx) return 0;
+    uint32_t xcr0Low = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & xcr0Bits) != xcr0Bits) return 0;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return 0;
+    return ebx;
+}
+
+} // namespace
+#endif
+
 bool CanRunAvx2()
 {
 #if defined(__x86_64__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    const bool osxsave = (ecx >> 27) & 1, avx = (ecx >> 28) & 1;
-    if (!osxsave || !avx) return false;
-    uint32_t xcr0Low = 0, xcr0High = 0;
-    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-    if ((xcr0Low & 6u) != 6u) return false;
-    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-    return (ebx >> 5) & 1;
+    return (Leaf7WithSavedState(0x06u) >> 5) & 1;
+#else
+    return false;
+#endif
+}
+
+bool CanRunAvx512()
+{
+#if defined(__x86_64__)
+    // F (bit 16), DQ (17) and BW (30).
+    const uint32_t wanted = (1u << 16) | (1u << 17) | (1u << 30);
+    return (Leaf7WithSavedState(0xE6u) & wanted) == wanted;
 #else
     return false;
 #endif

@@ -23,4 +23,9 @@ bool CanRunSse2();
 // operating system saves the 256-bit registers (XCR0 bits 1 and 2).
 bool CanRunAvx2();
 
+// Whether AVX-512 F, BW and DQ instructions can run here: the processor has
+// them and the operating system saves the 512-bit and mask registers (XCR0
+// bits 1, 2, 5, 6 and 7).
+bool CanRunAvx512();
+
 } // namespace platform

@@ -142,7 +142,7 @@ TEST(DIBBlendModes, TableOfOnePixelDraws)
 struct RowForm {
     const char* name;
     void (*rows)(uint32_t, uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t);
-    bool avx2;
+    bool (*usable)();  // null: runs everywhere
 };
 
 void PrintTo(const RowForm& form, std::ostream* os) { *os << form.name; }
@@ -151,7 +151,7 @@ class BlendRowForms : public ::testing::TestWithParam<RowForm> {
 protected:
     void SetUp() override
     {
-        if (GetParam().avx2 && !IsAvx2Usable()) GTEST_SKIP() << "no AVX2 here";
+        if (GetParam().usable && !GetParam().usable()) GTEST_SKIP() << "no " << GetParam().name << " here";
     }
     // The form and the plain loop over the same row; true when the bytes agree.
     static bool Same(uint32_t mode, const std::vector<uint32_t>& dst, const uint32_t* src, size_t start, size_t n,
@@ -165,9 +165,10 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(, BlendRowForms,
-                         ::testing::Values(RowForm{"Dispatch", &dib::BlendRow, false},
-                                           RowForm{"Sse2", &dib::BlendRowSse2, false},
-                                           RowForm{"Avx2", &dib::BlendRowAvx2, true}),
+                         ::testing::Values(RowForm{"Dispatch", &dib::BlendRow, nullptr},
+                                           RowForm{"Sse2", &dib::BlendRowSse2, nullptr},
+                                           RowForm{"Avx2", &dib::BlendRowAvx2, &IsAvx2Usable},
+                                           RowForm{"Avx512", &dib::BlendRowAvx512, &IsAvx512Usable}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 constexpr uint32_t kTints[] = {0xC08040FF, 0xFFFFFFFF, 0x01FFFFFF, 0x80000000, 0};
@@ -180,7 +181,7 @@ TEST_P(BlendRowForms, MatchThePlainLoopForEveryModeOpacityTintAndTail)
     for (uint32_t mode : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 200u, 0xFFFFFFFEu})
         for (uint32_t opacity : {255u, 254u, 128u, 1u})
             for (uint32_t tint : kTints)
-                for (size_t n : {size_t(1027), size_t(3), size_t(4), size_t(7), size_t(9), size_t(33)}) {
+                for (size_t n : {size_t(1027), size_t(3), size_t(4), size_t(7), size_t(9), size_t(15), size_t(17), size_t(33)}) {
                     const std::vector<uint32_t> dst(tp, tp + n);
                     ASSERT_TRUE(Same(mode, dst, sp, 0, n, opacity, tint))
                         << "mode " << mode << " opacity " << opacity << " tint " << std::hex << tint << " n " << n;
@@ -205,7 +206,7 @@ TEST_P(BlendRowForms, MatchThePlainLoopOnRunsOfEqualAlphaAtEveryAlignment)
     }
     for (uint32_t mode = 0; mode <= 12; ++mode)
         for (uint32_t opacity : {255u, 128u})
-            for (size_t start = 0; start < 8; ++start)
+            for (size_t start = 0; start < 16; ++start)
                 ASSERT_TRUE(Same(mode, dst, src.data(), start, src.size() - start, opacity, 0xE0C08040))
                     << "mode " << mode << " opacity " << opacity << " start " << start;
 }
@@ -225,18 +226,25 @@ TEST(DIBBlendModes, VectorFormsAtEveryWeightWithEveryPairOfChannels)
                 const uint32_t b = std::min(3 * k, 255u), g = std::min(3 * k + 1, 255u), r = std::min(3 * k + 2, 255u);
                 dst.push_back((((a + v + k) & 0xFF) << 24) | (r << 16) | (g << 8) | b);
             }
-    const bool avx2 = IsAvx2Usable();
+    struct Form {
+        const char* name;
+        void (*rows)(uint32_t, uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t);
+        bool usable;
+    };
+    const Form forms[] = {{"SSE2", &dib::BlendRowSse2, true},
+                          {"AVX2", &dib::BlendRowAvx2, IsAvx2Usable()},
+                          {"AVX-512", &dib::BlendRowAvx512, IsAvx512Usable()}};
     for (uint32_t mode = 1; mode <= 12; ++mode)
         for (uint32_t opacity : {255u, 254u}) {
             const uint32_t tint = mode == 12 ? 0xFF8040C0 : 0;
-            auto plain = dst, sse2 = dst;
+            auto plain = dst;
             dib::BlendRowPlain(mode, plain.data(), src.data(), src.size(), opacity, tint);
-            dib::BlendRowSse2(mode, sse2.data(), src.data(), src.size(), opacity, tint);
-            ASSERT_TRUE(sse2 == plain) << "SSE2 mode " << mode << " opacity " << opacity;
-            if (!avx2) continue;
-            auto wide = dst;
-            dib::BlendRowAvx2(mode, wide.data(), src.data(), src.size(), opacity, tint);
-            ASSERT_TRUE(wide == plain) << "AVX2 mode " << mode << " opacity " << opacity;
+            for (const Form& form : forms) {
+                if (!form.usable) continue;
+                auto fast = dst;
+                form.rows(mode, fast.data(), src.data(), src.size(), opacity, tint);
+                ASSERT_TRUE(fast == plain) << form.name << " mode " << mode << " opacity " << opacity;
+            }
         }
 }
 
