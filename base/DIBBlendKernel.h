@@ -216,8 +216,8 @@ private:
 
 // A row of one mode, four vectors at a time: a run that is wholly
 // transparent is skipped, one wholly opaque takes the opaque step (the alpha
-// blend at full opacity copies it); in the rest a transparent vector is not
-// touched. The few pixels left over make one vector of their own.
+// blend at full opacity copies it); in the rest each vector is settled the
+// same way on its own. The few pixels left over make one vector of their own.
 template <class O, uint32_t Mode, bool Full>
 void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, uint32_t tint)
 {
@@ -226,14 +226,14 @@ void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, u
     const Blender<O, Mode, Full> blender(opacity, tint);
     const V zero = O::Zero();
     const V alphaBytes = O::Set32(0xFF000000u);
+    auto opaque = [&](size_t i, V s) {
+        if constexpr (Mode == kBlendAlpha && Full) O::Store(dst + i, s);
+        else O::Store(dst + i, blender.template Blend<true>(s, O::Load(dst + i)));
+    };
     auto one = [&](size_t i, V s) {
         const V a = O::And(s, alphaBytes);
         if (O::Mask32(O::Eq32(a, zero)) == O::kAll) return;
-        if (O::Mask32(O::Eq32(a, alphaBytes)) == O::kAll) {
-            if constexpr (Mode == kBlendAlpha && Full) O::Store(dst + i, s);
-            else O::Store(dst + i, blender.template Blend<true>(s, O::Load(dst + i)));
-            return;
-        }
+        if (O::Mask32(O::Eq32(a, alphaBytes)) == O::kAll) return opaque(i, s);
         O::Store(dst + i, blender.template Blend<false>(s, O::Load(dst + i)));
     };
     size_t i = 0;
@@ -244,11 +244,7 @@ void BlendRows(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity, u
         if (O::Mask32(O::Eq32(O::And(any, alphaBytes), zero)) == O::kAll) continue;
         const V all = O::And(O::And(s[0], s[1]), O::And(s[2], s[3]));
         if (O::Mask32(O::Eq32(O::And(all, alphaBytes), alphaBytes)) == O::kAll) {
-            for (size_t k = 0; k < 4; ++k) {
-                uint32_t* to = dst + i + k * kStep;
-                if constexpr (Mode == kBlendAlpha && Full) O::Store(to, s[k]);
-                else O::Store(to, blender.template Blend<true>(s[k], O::Load(to)));
-            }
+            for (size_t k = 0; k < 4; ++k) opaque(i + k * kStep, s[k]);
             continue;
         }
         for (size_t k = 0; k < 4; ++k) one(i + k * kStep, s[k]);

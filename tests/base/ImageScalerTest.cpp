@@ -271,7 +271,9 @@ TEST(CpuFeatures, ForcedRecordReachesNewScalers)
     EXPECT_EQ(real.sse2Usable, 1);
     EXPECT_TRUE(IsSseUsable());
     // The 512-bit state the AVX-512 check asks for includes AVX2's.
-    if (real.avx512) EXPECT_EQ(real.avx2, 1);
+    if (real.avx512) {
+        EXPECT_EQ(real.avx2, 1);
+    }
 #endif
 }
 
