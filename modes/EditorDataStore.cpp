@@ -438,20 +438,15 @@ bool BustupSceneEditor::LoadToObjectManager(int32_t slot, UDIB* target)
             MessageWindowRecord window;
             std::vector<FreeMessage> messages;
             int32_t stored = 0;
-            UDIB* layer = nullptr;
             auto manager = std::make_unique<CVKXXObjectManagerBasic>();
             manager->SetFlags(kDrawOffscreen);
-            loaded = LoadSceneSlot(*manager, path, {&stored, &copies, &copyOrder, &window, &messages, &layer});
+            loaded = LoadSceneSlot(*manager, path, {&stored, &copies, &copyOrder, &window, &messages, nullptr});
             if (loaded) manager->DrawNodeTree(nullptr, *target, 0, 0, manager->Flags());
         } else {
-            UDIB* layer = nullptr;
-            CVKXXObjectManagerBasic& manager = GetObjectManager();
-            loaded = LoadSceneSlot(manager, path, {&storedBackground, &characters, &order, &messageRecord, &freeMessages, &layer});
+            loaded = LoadSceneSlot(GetObjectManager(), path,
+                                   {&storedBackground, &characters, &order, &messageRecord, &freeMessages, &messageLayer});
             if (loaded) {
                 appliedBackground = storedBackground;
-                const int32_t last = manager.CountLayers() - 1;
-                LayerNode* node = last >= 0 ? manager.GetLayerNode(last) : nullptr;
-                messageLayer = node && node->object ? &node->object->Image() : nullptr;
                 ForgetCharacterSelection();
             }
         }
