@@ -69,6 +69,9 @@ void EntryOf(const SlotTextBlock& b, SceneTextEntry& e)
     e.lines.assign(b.lines.begin(), b.lines.end());
 }
 
+// A slot's thumbnail bytes: the configured size in 32-bit pixels.
+size_t ThumbnailBytes(const ThumbnailGeometry& g) { return size_t(g.reducedWidth) * size_t(g.reducedHeight) * 4; }
+
 // The thumbnail bytes (rows bottom-up, as stored) into a thumbnail-sized
 // 32-bit image; bytes that are missing stay black.
 bool FillThumbnail(const ThumbnailGeometry& g, const uint8_t* bytes, size_t size, UDIB& image)
@@ -238,7 +241,7 @@ bool BustupSceneEditor::SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail)
         return false;
     }
     // The reader takes exactly the configured thumbnail size.
-    const size_t expected = size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4;
+    const size_t expected = ThumbnailBytes(sizes);
     if (file.thumbnail.size() != expected) {
         LogWrite(1, u"SaveSceneSlot : サムネイルの大きさが違います : %zu バイト (%d x %d では %zu バイト)\n",
                  file.thumbnail.size(), sizes.reducedWidth, sizes.reducedHeight, expected);
@@ -314,7 +317,7 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     CSystemParameter scratch;
     scratch.wearTable = sp.wearTable;
     SceneSlotRules rules;
-    rules.thumbnailBytes = size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4;
+    rules.thumbnailBytes = ThumbnailBytes(sizes);
     rules.characters = &shapes;
     rules.readDressState = [&](ByteReader& in) { return scratch.ReadDressState(in); };
     SceneSlotFile file;
