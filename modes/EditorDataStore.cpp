@@ -18,6 +18,7 @@
 #include "modes/SceneSlotFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Geometry.h"
 #include "platform/Jpeg.h"
 #include "platform/Text.h"
 #include "platform/MessageBox.h"
@@ -39,9 +40,10 @@ constexpr size_t kChosenPathCapacity = 32768;
 const char16_t* const kLoadFailed = u"LoadToObjectManager: 状態の読込に失敗しました。";
 const char16_t* const kPictureFailed = u"スナップショットが保存できませんでした。";
 
-bool InBox(const Point& at, int32_t width, int32_t height, int32_t x, int32_t y)
+// A thumbnail-sized box at a slot's or panel's position holds the pointer.
+bool InThumbnail(const ThumbnailGeometry& g, const Point& at, int32_t x, int32_t y)
 {
-    return x >= at.x && y >= at.y && x < at.x + width && y < at.y + height;
+    return PtInRect(MakeRect(at.x, at.y, g.reducedWidth, g.reducedHeight), Point{x, y});
 }
 
 void LoadPositions(const ValueNode* node, const char* key, std::vector<Point>& out)
@@ -139,9 +141,9 @@ bool SlotStoreTab::Update(int32_t& hoverId, int32_t x, int32_t y)
     const int32_t slots = int32_t(slotPositions.size());
     if (hoverId == -1) {
         for (int32_t i = 0; i < slots && hoverId == -1; ++i)
-            if (InBox(slotPositions[size_t(i)], g.reducedWidth, g.reducedHeight, x, y)) hoverId = i;
+            if (InThumbnail(g, slotPositions[size_t(i)], x, y)) hoverId = i;
         for (size_t k = 0; k < panels.size() && k < panelPositions.size() && hoverId == -1; ++k)
-            if (InBox(panelPositions[k], g.reducedWidth, g.reducedHeight, x, y)) hoverId = slots + int32_t(k);
+            if (InThumbnail(g, panelPositions[k], x, y)) hoverId = slots + int32_t(k);
         if (hoverId == -1 && output.HitTest(x, y)) hoverId = kOutputId;
         if (hoverId == -1 && clear.HitTest(x, y)) hoverId = kClearId;
     }
