@@ -18,6 +18,7 @@
 #include "modes/SceneSlotFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Geometry.h"
 #include "platform/Jpeg.h"
 #include "platform/Text.h"
 #include "platform/MessageBox.h"
@@ -39,9 +40,10 @@ constexpr size_t kChosenPathCapacity = 32768;
 const char16_t* const kLoadFailed = u"LoadToObjectManager: 状態の読込に失敗しました。";
 const char16_t* const kPictureFailed = u"スナップショットが保存できませんでした。";
 
-bool InBox(const Point& at, int32_t width, int32_t height, int32_t x, int32_t y)
+// A thumbnail-sized box at a slot's or panel's position holds the pointer.
+bool InThumbnail(const ThumbnailGeometry& g, const Point& at, int32_t x, int32_t y)
 {
-    return x >= at.x && y >= at.y && x < at.x + width && y < at.y + height;
+    return PtInRect(MakeRect(at.x, at.y, g.reducedWidth, g.reducedHeight), Point{x, y});
 }
 
 void LoadPositions(const ValueNode* node, const char* key, std::vector<Point>& out)
@@ -68,6 +70,9 @@ void EntryOf(const SlotTextBlock& b, SceneTextEntry& e)
     e.caretColumn = b.caretColumn, e.caretLine = b.caretLine, e.vertical = b.vertical;
     e.lines.assign(b.lines.begin(), b.lines.end());
 }
+
+// A slot's thumbnail bytes: the configured size in 32-bit pixels.
+size_t ThumbnailBytes(const ThumbnailGeometry& g) { return size_t(g.reducedWidth) * size_t(g.reducedHeight) * 4; }
 
 // The thumbnail bytes (rows bottom-up, as stored) into a thumbnail-sized
 // 32-bit image; bytes that are missing stay black.
@@ -136,9 +141,9 @@ bool SlotStoreTab::Update(int32_t& hoverId, int32_t x, int32_t y)
     const int32_t slots = int32_t(slotPositions.size());
     if (hoverId == -1) {
         for (int32_t i = 0; i < slots && hoverId == -1; ++i)
-            if (InBox(slotPositions[size_t(i)], g.reducedWidth, g.reducedHeight, x, y)) hoverId = i;
+            if (InThumbnail(g, slotPositions[size_t(i)], x, y)) hoverId = i;
         for (size_t k = 0; k < panels.size() && k < panelPositions.size() && hoverId == -1; ++k)
-            if (InBox(panelPositions[k], g.reducedWidth, g.reducedHeight, x, y)) hoverId = slots + int32_t(k);
+            if (InThumbnail(g, panelPositions[k], x, y)) hoverId = slots + int32_t(k);
         if (hoverId == -1 && output.HitTest(x, y)) hoverId = kOutputId;
         if (hoverId == -1 && clear.HitTest(x, y)) hoverId = kClearId;
     }
@@ -238,7 +243,7 @@ bool BustupSceneEditor::SaveSceneSlot(int32_t slot, SlotThumbnail& thumbnail)
         return false;
     }
     // The reader takes exactly the configured thumbnail size.
-    const size_t expected = size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4;
+    const size_t expected = ThumbnailBytes(sizes);
     if (file.thumbnail.size() != expected) {
         LogWrite(1, u"SaveSceneSlot : サムネイルの大きさが違います : %zu バイト (%d x %d では %zu バイト)\n",
                  file.thumbnail.size(), sizes.reducedWidth, sizes.reducedHeight, expected);
@@ -314,7 +319,7 @@ bool BustupSceneEditor::LoadSceneSlot(CVKXXObjectManagerBasic& manager, const st
     CSystemParameter scratch;
     scratch.wearTable = sp.wearTable;
     SceneSlotRules rules;
-    rules.thumbnailBytes = size_t(sizes.reducedWidth) * size_t(sizes.reducedHeight) * 4;
+    rules.thumbnailBytes = ThumbnailBytes(sizes);
     rules.characters = &shapes;
     rules.readDressState = [&](ByteReader& in) { return scratch.ReadDressState(in); };
     SceneSlotFile file;
@@ -438,20 +443,15 @@ bool BustupSceneEditor::LoadToObjectManager(int32_t slot, UDIB* target)
             MessageWindowRecord window;
             std::vector<FreeMessage> messages;
             int32_t stored = 0;
-            UDIB* layer = nullptr;
             auto manager = std::make_unique<CVKXXObjectManagerBasic>();
             manager->SetFlags(kDrawOffscreen);
-            loaded = LoadSceneSlot(*manager, path, {&stored, &copies, &copyOrder, &window, &messages, &layer});
+            loaded = LoadSceneSlot(*manager, path, {&stored, &copies, &copyOrder, &window, &messages, nullptr});
             if (loaded) manager->DrawNodeTree(nullptr, *target, 0, 0, manager->Flags());
         } else {
-            UDIB* layer = nullptr;
-            CVKXXObjectManagerBasic& manager = GetObjectManager();
-            loaded = LoadSceneSlot(manager, path, {&storedBackground, &characters, &order, &messageRecord, &freeMessages, &layer});
+            loaded = LoadSceneSlot(GetObjectManager(), path,
+                                   {&storedBackground, &characters, &order, &messageRecord, &freeMessages, &messageLayer});
             if (loaded) {
                 appliedBackground = storedBackground;
-                const int32_t last = manager.CountLayers() - 1;
-                LayerNode* node = last >= 0 ? manager.GetLayerNode(last) : nullptr;
-                messageLayer = node && node->object ? &node->object->Image() : nullptr;
                 ForgetCharacterSelection();
             }
         }

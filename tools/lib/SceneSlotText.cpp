@@ -37,9 +37,8 @@ std::string Hex(const uint8_t* bytes, size_t n)
 bool ParseHex(const std::string& text, std::vector<uint8_t>& out)
 {
     if (text.size() % 2) return false;
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int hi = digit(text[i]), lo = digit(text[i + 1]);
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
         if (hi < 0 || lo < 0) return false;
         out.push_back(uint8_t(hi << 4 | lo));
     }

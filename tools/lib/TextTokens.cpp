@@ -1,5 +1,10 @@
 #include "tools/lib/TextTokens.h"
 
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
 bool DecodeUtf8(std::string_view s, size_t& i, uint32_t& cp)
 {
     const auto c = uint8_t(s[i]);
@@ -94,9 +99,7 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
                         }
                         uint32_t v = 0;
                         for (int k = 0; k < 4; ++k) {
-                            const char h = line[i + size_t(k)];
-                            const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                                        : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+                            const int d = HexDigit(line[i + size_t(k)]);
                             if (d < 0) {
                                 error = "bad \\u escape";
                                 return false;
@@ -149,10 +152,8 @@ std::optional<int32_t> ParseInt(std::string_view s)
     if (s.size() - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) base = 16, i += 2;
     uint64_t v = 0;
     for (; i < s.size(); ++i) {
-        const char c = s[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return std::nullopt;
+        const int d = HexDigit(s[i]);
+        if (d < 0 || d >= base) return std::nullopt;
         v = v * uint64_t(base) + uint64_t(d);
         if (v > 0xFFFFFFFFull) return std::nullopt;
     }

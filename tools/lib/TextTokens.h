@@ -21,6 +21,8 @@ std::string Quote(std::u16string_view s);
 // Decimal or 0x hexadecimal with an optional sign, 32 bits (unsigned
 // hexadecimal values wrap into the signed range).
 std::optional<int32_t> ParseInt(std::string_view s);
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigit(char c);
 // One code point of UTF-8 at i (moved past it); false when it is not UTF-8.
 bool DecodeUtf8(std::string_view s, size_t& i, uint32_t& cp);
 void AppendUtf8(std::string& out, uint32_t cp);
