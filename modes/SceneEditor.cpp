@@ -69,13 +69,8 @@ bool ButtonRow::HitTest(int32_t atY, int32_t atX, int32_t& id, int32_t baseId) c
     if (!shown) return false;
     for (size_t i = 0; i < buttons.size(); ++i) {
         const UDIB& button = buttons[i];
-        if (button.currentCell == kHidden) continue;
         // The first cell's alpha, the point relative to the row.
-        const int32_t px = atX - x - button.offsetX, py = atY - y - button.offsetY;
-        if (!button.Is32Bit() || px < 0 || py < 0 || px >= button.Width() || py >= button.cell.height ||
-            py >= button.Height())
-            continue;
-        if ((*button.PixelAt(px, py) >> 24) < 128) continue;
+        if (button.currentCell == kHidden || !button.HitTest(atX - x, atY - y)) continue;
         id = baseId + int32_t(i);
         return true;
     }
