@@ -11,7 +11,6 @@
 #include "base/MainWindow.h"
 #include "core/SystemParameter.h"
 #include "modes/EditorPlacement.h"
-#include "modes/Playlist.h"
 #include "modes/SceneEditor.h"
 #include "platform/Messages.h"
 #include "scene/CameraController.h"

@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/DIB.h"
@@ -43,8 +42,6 @@
 #include "screens/DressScreen.h"   // IsDressAvailable, shared with the dress-up screen
 #include "screens/FreeSight.h"
 
-class ByteReader;
-class ByteWriter;
 class CMessageWindow;
 class CVKXXObjectManagerBasic;
 class BustupSceneEditor;
