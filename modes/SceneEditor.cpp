@@ -195,9 +195,7 @@ bool BustupSceneEditor::LoadLayout()
 void BustupSceneEditor::EnterEditor()
 {
     CSystemParameter& sp = GetSystemParameter();
-    for (std::vector<UDIB>& group : backgroundTab.pageButtons)
-        for (UDIB& button : group) button.SetCell(ButtonRow::kNormal);
-    if (!backgroundTab.pageButtons[0].empty()) backgroundTab.pageButtons[0][0].SetCell(ButtonRow::kSelected);
+    backgroundTab.SetPageButtons(0, 0);
 
     messageRecord.sizeCode = 0;
     ResetEntry(messageRecord.nameEntry, sp.fontWidth, sp.fontHeight, nameBox);
