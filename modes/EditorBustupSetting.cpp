@@ -16,6 +16,7 @@
 #include "scene/CameraController.h"
 #include "scene/ObjectManager.h"
 #include "screens/ConfirmKey.h"
+#include "screens/DressScreen.h"
 
 namespace {
 

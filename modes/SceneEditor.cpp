@@ -13,6 +13,7 @@
 #include "scene/MessageWindow.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
+#include "screens/DressScreen.h"
 #include "screens/ScreenSound.h"
 
 namespace {

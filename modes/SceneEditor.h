@@ -39,7 +39,6 @@
 #include "modes/ScreenRect.h"
 #include "platform/Geometry.h"
 #include "scene/ThumbnailBuilder.h"
-#include "screens/DressScreen.h"   // IsDressAvailable, shared with the dress-up screen
 #include "screens/FreeSight.h"
 
 class CMessageWindow;
