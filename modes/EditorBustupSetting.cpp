@@ -11,12 +11,12 @@
 #include "base/MainWindow.h"
 #include "core/SystemParameter.h"
 #include "modes/EditorPlacement.h"
-#include "modes/Playlist.h"
 #include "modes/SceneEditor.h"
 #include "platform/Messages.h"
 #include "scene/CameraController.h"
 #include "scene/ObjectManager.h"
 #include "screens/ConfirmKey.h"
+#include "screens/DressScreen.h"
 
 namespace {
 

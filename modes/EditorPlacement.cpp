@@ -24,7 +24,9 @@ const std::vector<WearItem>* WearList(const CSystemParameter& sp, int32_t charac
 
 bool BoxHolds(const DIBRect& box, int32_t x, int32_t y)
 {
-    return x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
+    // In 64 bits: a layout's box near the integer limit does not overflow.
+    return x >= box.x && y >= box.y && int64_t(x) < int64_t(box.x) + box.width &&
+           int64_t(y) < int64_t(box.y) + box.height;
 }
 
 std::u16string FormatBustupName(int32_t character, char16_t view, int32_t ngng, int32_t wear, int32_t underWear,

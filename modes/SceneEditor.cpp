@@ -13,6 +13,7 @@
 #include "scene/MessageWindow.h"
 #include "scene/ObjectManager.h"
 #include "scene/ScreenCompositor.h"
+#include "screens/DressScreen.h"
 #include "screens/ScreenSound.h"
 
 namespace {
@@ -52,6 +53,27 @@ void ResetEntry(SceneTextEntry& entry, int32_t charWidth, int32_t linePitch, con
     entry.originY = box.y;
 }
 
+// The shown buttons one cell after the other, across or down, each with
+// cells shown normal (unless full, buttons 1 to 3 hidden); the cell size is
+// the first button's, and the row's length along the stack replaces it.
+void StackButtons(ButtonRow& row, bool across, bool full)
+{
+    row.cellWidth = row.buttons.empty() ? 0 : row.buttons[0].cell.width;
+    row.cellHeight = row.buttons.empty() ? 0 : row.buttons[0].cell.height;
+    int32_t& length = across ? row.cellWidth : row.cellHeight;
+    int32_t sum = 0;
+    for (size_t i = 0; i < row.buttons.size(); ++i) {
+        UDIB& button = row.buttons[i];
+        if (button.cellCount > 1) button.SetCell(ButtonRow::kNormal);
+        if (!full && i >= 1 && i <= 3) button.SetCell(ButtonRow::kHidden);
+        if (button.currentCell == ButtonRow::kHidden) continue;
+        button.offsetX = across ? sum : 0;
+        button.offsetY = across ? 0 : sum;
+        sum += length;
+    }
+    length = sum;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- records
@@ -69,13 +91,8 @@ bool ButtonRow::HitTest(int32_t atY, int32_t atX, int32_t& id, int32_t baseId) c
     if (!shown) return false;
     for (size_t i = 0; i < buttons.size(); ++i) {
         const UDIB& button = buttons[i];
-        if (button.currentCell == kHidden) continue;
         // The first cell's alpha, the point relative to the row.
-        const int32_t px = atX - x - button.offsetX, py = atY - y - button.offsetY;
-        if (!button.Is32Bit() || px < 0 || py < 0 || px >= button.Width() || py >= button.cell.height ||
-            py >= button.Height())
-            continue;
-        if ((*button.PixelAt(px, py) >> 24) < 128) continue;
+        if (button.currentCell == kHidden || !button.HitTest(atX - x, atY - y)) continue;
         id = baseId + int32_t(i);
         return true;
     }
@@ -99,40 +116,9 @@ void ButtonRow::Draw(UDIB& target)
         if (button.currentCell != kHidden) target.Draw(kBlendOwn, x, y, button);
 }
 
-void ButtonRow::LayoutHorizontal(bool full)
-{
-    cellWidth = buttons.empty() ? 0 : buttons[0].cell.width;
-    cellHeight = buttons.empty() ? 0 : buttons[0].cell.height;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        UDIB& button = buttons[i];
-        if (button.cellCount > 1) button.SetCell(kNormal);
-        if (!full && i >= 1 && i <= 3) button.SetCell(kHidden);
-    }
-    int32_t sum = 0;
-    for (UDIB& button : buttons) {
-        if (button.currentCell == kHidden) continue;
-        button.offsetX = sum;
-        button.offsetY = 0;
-        sum += cellWidth;
-    }
-    cellWidth = sum;
-}
+void ButtonRow::LayoutHorizontal(bool full) { StackButtons(*this, true, full); }
 
-void ButtonRow::LayoutVertical()
-{
-    cellWidth = buttons.empty() ? 0 : buttons[0].cell.width;
-    cellHeight = buttons.empty() ? 0 : buttons[0].cell.height;
-    for (UDIB& button : buttons)
-        if (button.cellCount > 1) button.SetCell(kNormal);
-    int32_t sum = 0;
-    for (UDIB& button : buttons) {
-        if (button.currentCell == kHidden) continue;
-        button.offsetX = 0;
-        button.offsetY = sum;
-        sum += cellHeight;
-    }
-    cellHeight = sum;
-}
+void ButtonRow::LayoutVertical() { StackButtons(*this, false, true); }
 
 // ---------------------------------------------------------------- frame
 
@@ -210,9 +196,7 @@ bool BustupSceneEditor::LoadLayout()
 void BustupSceneEditor::EnterEditor()
 {
     CSystemParameter& sp = GetSystemParameter();
-    for (std::vector<UDIB>& group : backgroundTab.pageButtons)
-        for (UDIB& button : group) button.SetCell(ButtonRow::kNormal);
-    if (!backgroundTab.pageButtons[0].empty()) backgroundTab.pageButtons[0][0].SetCell(ButtonRow::kSelected);
+    backgroundTab.SetPageButtons(0, 0);
 
     messageRecord.sizeCode = 0;
     ResetEntry(messageRecord.nameEntry, sp.fontWidth, sp.fontHeight, nameBox);

@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/DIB.h"
@@ -40,11 +39,8 @@
 #include "modes/ScreenRect.h"
 #include "platform/Geometry.h"
 #include "scene/ThumbnailBuilder.h"
-#include "screens/DressScreen.h"   // IsDressAvailable, shared with the dress-up screen
 #include "screens/FreeSight.h"
 
-class ByteReader;
-class ByteWriter;
 class CMessageWindow;
 class CVKXXObjectManagerBasic;
 class BustupSceneEditor;

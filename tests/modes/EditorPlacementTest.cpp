@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/DIB.h"
 #include "core/SystemParameter.h"
 #include "modes/EditorPlacement.h"
 #include "modes/SceneEditor.h"
@@ -18,6 +20,22 @@ TEST(EditorPlacementTest, PictureNamesFollowTheSwitches)
     EXPECT_EQ(FormatBustupName(1, u'a', 0, 3, 1, u'b', 12), u"bu01a0031b12");
     EXPECT_EQ(FormatBustupName(12, u'm', 5, 10, 2, u'a', 0), u"bu12m5102a00");
     EXPECT_EQ(FormatBustupBodyName(3, u'u', 5, 0, 1, u'c'), u"bu03u5001c");
+}
+
+TEST(EditorPlacementTest, BoxesHoldTheirOwnPixelsOnly)
+{
+    constexpr int32_t kFar = std::numeric_limits<int32_t>::max() - 5;
+    struct Case {
+        DIBRect box;
+        int32_t x, y;
+        bool held;
+    } const cases[] = {
+        {{4, 6, 3, 2}, 4, 6, true},          {{4, 6, 3, 2}, 6, 7, true},   {{4, 6, 3, 2}, 7, 6, false},
+        {{4, 6, 3, 2}, 4, 8, false},         {{4, 6, 3, 2}, 3, 6, false},  {{4, 6, 0, 2}, 4, 6, false},
+        {{kFar, 0, 100, 4}, kFar + 4, 1, true}, {{0, kFar, 4, 100}, 1, kFar + 4, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoxHolds(c.box, c.x, c.y), c.held) << c.box.x << "," << c.box.y << " " << c.x << "," << c.y;
 }
 
 // A probe over a fixed set of names that records what it was asked.
