@@ -326,8 +326,6 @@ int32_t BustupSceneEditor::CurrentNgngIndex(int32_t character, int32_t wearId) c
     return ::CurrentNgngIndex(GetSystemParameter(), ngngTable, character, wearId);
 }
 
-int32_t BustupSceneEditor::NgngIndexOf(int32_t value) const { return ::NgngIndexOf(ngngTable, value); }
-
 // ---------------------------------------------------------------- tab 0
 
 bool BackgroundSelectTab::Init(const ValueNode* node)

@@ -15,6 +15,7 @@
 #include "base/TextEntry.h"
 #include "core/SystemParameter.h"
 #include "modes/EditorMessageLayout.h"
+#include "modes/EditorPlacement.h"
 #include "modes/Playlist.h"
 #include "modes/SceneEditor.h"
 #include "platform/Clock.h"
@@ -35,11 +36,6 @@ constexpr int32_t kWindowNoticeId = 122;
 
 const char* const kCommandNames[MessageEditTab::kCommands] = {"fontsize", "fontcolor", "typesetting", "balloon",
                                                              "delete"};
-
-bool Contains(const DIBRect& r, int32_t x, int32_t y)
-{
-    return x >= r.x && y >= r.y && int64_t(x) < int64_t(r.x) + r.width && int64_t(y) < int64_t(r.y) + r.height;
-}
 
 DIBRect BoxOf(const FreeMessage& m) { return {m.boxX, m.boxY, m.boxWidth, m.boxHeight}; }
 
@@ -177,7 +173,7 @@ bool MessageEditTab::HoverFreeMessages(int32_t x, int32_t y, int32_t& id)
     FreeMessage* found = nullptr;
     for (size_t i = 0; i < editor.freeMessages.size(); ++i) {
         FreeMessage& m = editor.freeMessages[i];
-        if (!Contains(BoxOf(m), x, y)) continue;
+        if (!BoxHolds(BoxOf(m), x, y)) continue;
         found = &m;
         id = kFreeMessageBase + int32_t(i);
     }
@@ -217,9 +213,9 @@ bool MessageEditTab::Update(int32_t& hoverId, int32_t x, int32_t y)
         if (Mode() == kFreeMode) {
             hoverId = kEmptySpaceId;
             HoverFreeMessages(x, y, hoverId);
-        } else if (Contains(e.nameBox, x, y)) {
+        } else if (BoxHolds(e.nameBox, x, y)) {
             hoverId = kNameBoxId;
-        } else if (Contains(e.textBox, x, y)) {
+        } else if (BoxHolds(e.textBox, x, y)) {
             hoverId = kTextBoxId;
         }
     }

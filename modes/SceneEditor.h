@@ -270,7 +270,6 @@ public:
     void SetDressChoice(int32_t character, const std::vector<int32_t>& table, int32_t wearId, int32_t ngngIndex,
                         bool wearTableOnly) const;
     int32_t CurrentNgngIndex(int32_t character, int32_t wearId) const;
-    int32_t NgngIndexOf(int32_t value) const;
 
     // ---- tab 1 (bust-up settings) ----
     void SelectCharacter(int32_t orderPosition, bool fromIcon);
