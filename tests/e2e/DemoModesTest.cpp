@@ -15,14 +15,7 @@ class DemoModes : public ReplayRun {};
 
 // From the title through the demo's first branch (the walk home) to its
 // ending, which opens the town map by frame 2300.
-std::string ToTheMap()
-{
-    std::string r = Click(70, 400, 380);
-    for (int f = 420; f <= 1540; f += 160) r += std::to_string(f) + " click 300 300\n";
-    r += Click(1570, 400, 197);
-    for (int f = 1700; f <= 2180; f += 160) r += std::to_string(f) + " click 300 300\n";
-    return r;
-}
+std::string ToTheMap() { return Click(70, 400, 380) + Clicks(420, 1540) + Click(1570, 400, 197) + Clicks(1700, 2180); }
 
 // The map: the pointer on `place` (a point), a click that leads to its
 // scene, then the custom map and a click on the button at x.

@@ -16,6 +16,15 @@
 #include "tools/lib/StartupSettingsWriter.h"
 #include "DemoGame.h"
 
+// Clicks every 160 frames from `from` to `to` that advance the messages
+// (each lands in a message wait; the pointer moved off a button before).
+inline std::string Clicks(int from, int to)
+{
+    std::string r;
+    for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
+    return r;
+}
+
 // The start of every run: the title, start, the opening movie, then one click
 // every 160 frames (each lands in a message wait) up to `last`; without a
 // quick load on the way the choice is open from frame 1540.
@@ -32,8 +41,7 @@ inline std::string Prelude(int last = 1540)
                     "470 capture type1.bmp\n"
                     "490 capture type2.bmp\n"
                     "540 capture bustup.bmp\n";
-    for (int f = 420; f <= last; f += 160) r += std::to_string(f) + " click 300 300\n";
-    return r;
+    return r + Clicks(420, last);
 }
 
 // A pointer move ten frames before the input at (x, y) ("click", "rclick"

@@ -21,14 +21,6 @@ int Differing(const UDIB& a, const UDIB& b, int32_t left, int32_t top, int32_t r
     return n;
 }
 
-// Clicks that advance the messages (the pointer moved off a button before).
-std::string Clicks(int from, int to)
-{
-    std::string r;
-    for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
-    return r;
-}
-
 // The dress-up screen opened from the game menu at frame f (captured as
 // menu.bmp), 春香's dress page (page.bmp), its second level (page2.bmp),
 // back to the menu (dressed.bmp) and closed by frame f + 170.
