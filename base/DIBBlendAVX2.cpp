@@ -41,8 +41,6 @@ struct Avx2 {
     static V Shl32(V a, int n) { return _mm256_slli_epi32(a, n); }
     static V Shr32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    static V Gt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
-    // per pixel, so the halves never need to meet.
     static int Mask32(V v) { return _mm256_movemask_ps(_mm256_castsi256_ps(v)); }
     static V DivTrunc32(V n, V d)
     {

@@ -45,7 +45,6 @@ struct Avx512 {
     static V Shl32(V a, int n) { return _mm512_slli_epi32(a, unsigned(n)); }
     static V Shr32(V a, int n) { return _mm512_srli_epi32(a, unsigned(n)); }
     static V Eq32(V a, V b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
-    static V Gt32(V a, V b) { return _mm512_movm_epi32(_mm512_cmpgt_epi32_mask(a, b)); }
     static int Mask32(V v) { return int(_mm512_movepi32_mask(v)); }
     static V DivTrunc32(V n, V d)
     {

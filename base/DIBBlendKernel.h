@@ -18,7 +18,7 @@
 // Set32, Set16, And, Or, AndNot (~a & b), Add/Sub 16 and 32, AddSatU8,
 // MinU8, MaxU8, Eq8, Min16, Max16 (signed), MulLo16, MulHi16 (signed), MulHiU16, MAdd16 (sums
 // of adjacent signed 16-bit products into 32 bits), Shl/Shr 16 and
-// 32 (logical), Eq32, Gt32 (signed), Mask32 (one bit per 32-bit lane, kAll
+// 32 (logical), Eq32, Mask32 (one bit per 32-bit lane, kAll
 // when all are set), DivTrunc32 (truncated single-precision quotient of
 // 32-bit lanes) and Lookup (byte of a table at each 32-bit lane's index; the
 // table has 3 spare bytes after the last index). It may also provide

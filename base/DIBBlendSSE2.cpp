@@ -40,7 +40,6 @@ struct Sse2 {
     static V Shl32(V a, int n) { return _mm_slli_epi32(a, n); }
     static V Shr32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    static V Gt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
     static int Mask32(V v) { return _mm_movemask_ps(_mm_castsi128_ps(v)); }
     static V DivTrunc32(V n, V d) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))); }
     static V Lookup(const uint8_t* table, V index)

@@ -164,9 +164,12 @@ void CCGViewWindow::Input(UDIB& target)
             }
         // The panel's offset is the window position: it is hit at the cursor.
         if (!onButton && image_.HitTest(sp.cursorX, sp.cursorY)) s = kPanel;
-        auto redrawAll = [&]() {
-            command = kRedraw;
-            Draw(target, 0, 0, 0);
+        // The scene with the panel over it: all of it, or only the
+        // rectangle the animated layers touched.
+        auto redraw = [&](const Rect* area) {
+            GetScreenCompositor().DrawScene(target, area);
+            if (area) target.SetClipRect(area->left, area->top, area->right, area->bottom);
+            DrawPanel(target);
             DrawPanelButtons(target);
             target.SetClipRect(0, 0, target.Width(), target.Height());
             sp.redrawAll = 1;
@@ -179,19 +182,12 @@ void CCGViewWindow::Input(UDIB& target)
             bool cellChanged = command == kRedraw;
             for (int32_t i = 0; i < 5; ++i) cellChanged = cellChanged || before[i] != buttons_[i].currentCell;
             if (cellChanged)
-                redrawAll();
+                redraw(nullptr);
             else
                 command = s;
         } else if (changed) {
-            // Only the rectangle the animated layers touched is drawn again.
             const Rect dirty = sp.DirtyRect();
-            GetScreenCompositor().DrawScene(target, &dirty);
-            target.SetClipRect(dirty.left, dirty.top, dirty.right, dirty.bottom);
-            DrawPanel(target);
-            DrawPanelButtons(target);
-            target.SetClipRect(0, 0, target.Width(), target.Height());
-            sp.redrawAll = 1;
-            command = s;
+            redraw(&dirty);
         } else {
             command = s;
         }

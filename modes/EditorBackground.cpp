@@ -14,17 +14,15 @@
 #include "modes/EditorPlacement.h"
 #include "modes/Playlist.h"
 #include "modes/SceneEditor.h"
+#include "modes/ThumbnailSlot.h"
 #include "scene/CameraController.h"
 #include "scene/ObjectManager.h"
 #include "screens/ConfirmKey.h"
 
 namespace {
 
-constexpr uint32_t kDim = 0x80000000u;
 constexpr uint32_t kButtonNormal = 1, kButtonHovered = 2, kButtonChosen = 3;
 constexpr uint32_t kCameraMs = 1000;
-constexpr int32_t kNumberFontCells = 11;
-constexpr uint32_t kSlashCell = 10;
 
 uint8_t CodeByte(int32_t code, int32_t i) { return uint8_t(uint32_t(code) >> (8 * i)); }
 
@@ -339,8 +337,8 @@ bool BackgroundSelectTab::Init(const ValueNode* node)
     LoadImageSpecNode(FindValueChild(node, "bar_base"), barBase);
     const ValueNode* font = FindValueChild(node, "number_font");
     numberFont.Release();
-    if (LoadImageSpecNode(font, numberFont) && numberFont.cellCount < uint32_t(kNumberFontCells))
-        numberFont.SetCellCount(kNumberFontCells);
+    if (LoadImageSpecNode(font, numberFont) && numberFont.cellCount < kThumbnailCountCells)
+        numberFont.SetCellCount(kThumbnailCountCells);
     const ValueNode* step = FindValueChild(font, "next_pos");
     numberStep = Point{GetValueInt(GetValueChildAt(step, 0)), GetValueInt(GetValueChildAt(step, 1))};
 
@@ -465,39 +463,11 @@ void BackgroundSelectTab::DrawSlot(UDIB& target, int32_t entry, bool hovered)
     const int32_t slot = entry - FirstShown();
     if (entry < 0 || size_t(entry) >= list.size() || slot < 0 || size_t(slot) >= thumbPositions.size()) return;
     const Point at = thumbPositions[size_t(slot)];
-    const ThumbnailEntry& job = list[size_t(entry)];
-    const int32_t state = job.state.load();
-    if (state == kThumbnailQueued || state == kThumbnailRunning) {
-        UDIB& loading = editor.loading;
-        if (loading.cellCount > 0) loading.SetCell((loading.currentCell + 1) % loading.cellCount);
-        target.Draw(kBlendOwn, at.x, at.y, loading);
-    } else if (state == kThumbnailDone) {
-        target.Draw(kBlendCopy, at.x, at.y, job.image);
-        if (!hovered) {
-            const DIBRect area{at.x, at.y, job.image.Width(), job.image.Height()};
-            target.FillBlend(&area, kDim);
-        }
-    }
+    DrawThumbnailPicture(target, at, list[size_t(entry)], editor.loading, hovered);
     if (variantList || editor.backgroundSelection[0] != kKindCG || numberFont.cellCount == 0) return;
     int32_t total = 0;
     const int32_t unlocked = GetSystemParameter().gallery.PageUnlockedCount(editor.backgroundSelection[1], entry, total);
-    Point p = at;
-    const auto digits = [&](int32_t value) {
-        value = std::max(value, 0);
-        do {
-            numberFont.SetCell(uint32_t(value % 10));
-            target.Draw(kBlendOwn, p.x, p.y, numberFont);
-            p.x += numberStep.x;
-            p.y += numberStep.y;
-            value /= 10;
-        } while (value > 0);
-    };
-    digits(total);
-    numberFont.SetCell(kSlashCell);
-    target.Draw(kBlendOwn, p.x, p.y, numberFont);
-    p.x += numberStep.x;
-    p.y += numberStep.y;
-    digits(unlocked);
+    DrawThumbnailCount(target, numberFont, at, numberStep, total, unlocked);
 }
 
 void BackgroundSelectTab::RedrawCanvasSlot(int32_t entry)

@@ -592,8 +592,8 @@ void BustupSceneEditor::AddFreeMessage()
     m.lines.originY = sp.cursorY;
     m.lines.vertical = 0;
     // The list may have moved in memory: every message's lines are new.
+    // Activating the entry places the caret.
     ActivateTextEntry(&m.lines);
-    UpdateCaret();
     t.PlaceCommandRow(t.caret.x, t.caret.y);
 }
 
@@ -618,10 +618,9 @@ void BustupSceneEditor::SelectFreeMessage(int32_t index)
     t.currentFreeMessage = index - emptyBefore;
     FreeMessage& m = freeMessages[size_t(t.currentFreeMessage)];
     SetEntryMetrics(m.sizeCode, m.lines);
-    ActivateTextEntry(&m.lines);
+    ActivateTextEntry(&m.lines);   // places the caret
     t.dragArmed = 0;
     t.dragX = t.dragY = -1;
-    UpdateCaret();
     t.ShowCommandRowAtCaret();
 }
 

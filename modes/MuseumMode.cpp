@@ -12,6 +12,7 @@
 #include "core/ScreenStateFlags.h"
 #include "core/SystemParameter.h"
 #include "media/BgmPlayer.h"
+#include "modes/ThumbnailSlot.h"
 #include "scene/LayerObjects.h"
 #include "scene/ObjectManager.h"
 #include "scene/WindowManager.h"
@@ -27,7 +28,6 @@ constexpr const char16_t* kSectionNames[5] = {u"museum phase", u"museum phase - 
 constexpr const char16_t* kMusicIcons[4] = {u"play icon", u"stop icon", u"next icon", u"prev icon"};
 constexpr float kCrossfade = 0.5f;
 constexpr float kStopFade = 1.0f;
-constexpr uint32_t kDim = 0x80000000u;
 constexpr uint32_t kCellCurrent = 2, kCellDisabled = 3;
 
 
@@ -159,7 +159,7 @@ bool CMuseumMode::EnterPage(int32_t page)
         for (int32_t i = 0; i < kMaxThumbnails && section->HasKey(FormatText(u"thumb%d pos", i)); ++i)
             ConfigValue(section, FormatText(u"thumb%d pos", i)).AsPoint(thumbPos_.emplace_back());
         thumbNumber_.Release();
-        if (LoadImageByKey(section, u"thumb number", thumbNumber_)) thumbNumber_.SetCellCount(11);
+        if (LoadImageByKey(section, u"thumb number", thumbNumber_)) thumbNumber_.SetCellCount(kThumbnailCountCells);
         thumbNumberSpace_ = ConfigValue(section, u"thumb number space").AsInt();
         thumbBase_.Release();
         LoadImageByKey(section, u"thumb base", thumbBase_);
@@ -279,18 +279,7 @@ void CMuseumMode::DrawThumbnail(UDIB& target, int32_t slot, bool highlighted)
 {
     if (slot < 0 || size_t(slot) >= thumbPos_.size() || size_t(slot) >= entries_.size() || !ItemShown(slot)) return;
     const Point at = thumbPos_[size_t(slot)];
-    const ThumbnailEntry& entry = entries_[size_t(slot)];
-    const int32_t state = entry.state.load();
-    if (state == kThumbnailQueued || state == kThumbnailRunning) {
-        if (loading_.cellCount > 0) loading_.SetCell((loading_.currentCell + 1) % loading_.cellCount);
-        target.Draw(kBlendOwn, at.x, at.y, loading_);
-    } else if (state == kThumbnailDone) {
-        target.Draw(kBlendCopy, at.x, at.y, entry.image);
-        if (!highlighted) {
-            const DIBRect area{at.x, at.y, entry.image.Width(), entry.image.Height()};
-            target.FillBlend(&area, kDim);
-        }
-    }
+    DrawThumbnailPicture(target, at, entries_[size_t(slot)], loading_, highlighted);
     if (thumbNumber_.cellCount == 0) return;
     CSystemParameter& sp = GetSystemParameter();
     int32_t total = 0, seen = 0;
@@ -302,20 +291,7 @@ void CMuseumMode::DrawThumbnail(UDIB& target, int32_t slot, bool highlighted)
         seen = sp.thumbnails.SeenCount(group_, slot);
         if (total == 1) return;
     }
-    int32_t x = at.x;
-    auto digits = [&](int32_t value) {
-        do {
-            thumbNumber_.SetCell(uint32_t(value % 10));
-            target.Draw(kBlendOwn, x, at.y, thumbNumber_);
-            x += thumbNumberSpace_;
-            value /= 10;
-        } while (value > 0);
-    };
-    digits(std::max(total, 0));
-    thumbNumber_.SetCell(10);
-    target.Draw(kBlendOwn, x, at.y, thumbNumber_);
-    x += thumbNumberSpace_;
-    digits(std::max(seen, 0));
+    DrawThumbnailCount(target, thumbNumber_, at, Point{thumbNumberSpace_, 0}, total, seen);
 }
 
 // ---- Frames ----
