@@ -7,7 +7,6 @@
 #include "base/GraphicsUtil.h"
 #include "base/ImageFile.h"
 #include "base/Log.h"
-#include "base/MainWindow.h"
 #include "core/CoreBasic.h"
 #include "core/CoreShow.h"
 #include "core/DeveloperTools.h"

@@ -8,7 +8,6 @@
 #include "base/DIBText.h"
 #include "base/GraphicsUtil.h"
 #include "base/Log.h"
-#include "base/MainWindow.h"
 #include "base/ResourceManager.h"
 #include "base/Singleton.h"
 #include "core/CoreShow.h"
@@ -117,12 +116,10 @@ CVKXXCoreBasic::~CVKXXCoreBasic()
 bool CVKXXCoreBasic::Init()
 {
     CSystemParameter& sp = GetSystemParameter();
-    MainWindow* mw = GetMainWindow();
     LogWrite(2, u"CVKXXCoreBasic::Init > begin\n");
 
     if (!CreateDirectory(NormalizeSeparators(sp.baseDirectory + u"save\\")))
-        GetLog()->WriteAndShow(mw->Handle(), sp.title,
-                               u"セーブデータ用のフォルダが作成できない為、ゲーム中のデータは一切保存されません。");
+        ShowToPlayer(u"セーブデータ用のフォルダが作成できない為、ゲーム中のデータは一切保存されません。");
 
     if (!LoadScript(sp)) return false;
 

@@ -8,7 +8,6 @@
 
 #include "base/Config.h"
 #include "base/Log.h"
-#include "base/MainWindow.h"
 #include "core/CoreBasic.h"
 #include "core/CoreShow.h"
 #include "core/CoreSound.h"

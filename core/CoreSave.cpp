@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "base/MainWindow.h"
 #include "core/CoreBasic.h"
 #include "core/CoreShow.h"
 #include "core/DeveloperTools.h"

@@ -11,7 +11,6 @@
 #include "base/Config.h"
 #include "base/GraphicsUtil.h"
 #include "base/Log.h"
-#include "base/MainWindow.h"
 #include "core/CoreBasic.h"
 #include "core/CoreShow.h"
 #include "core/CoreSound.h"

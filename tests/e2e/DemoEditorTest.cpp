@@ -201,12 +201,6 @@ TEST_F(DemoEditorData, TheMuseumShowsTheEditorsTab)
 
 namespace {
 
-// A pointer move a frame before each click, so that the editor has seen it.
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame - 10) + " move" + at + std::to_string(frame) + " click" + at;
-}
 std::string Line(int frame, const std::string& command) { return std::to_string(frame) + " " + command + "\n"; }
 // The x of a layer's object in a dump ("name NAME at X,Y"); -9999 when absent.
 int LayerX(const std::string& dump, const std::string& name)
@@ -282,22 +276,8 @@ protected:
         ReplayRun::SetUp();
         // Exported pictures go to the pictures folder of the home folder.
         ASSERT_TRUE(platform::CreateDirectory(game / u"Pictures"));
+        environment = "HOME='" + game.native() + "' ";
     }
-    void Play(const std::string& replay)
-    {
-        game.Write(u"replay.txt", replay);
-        const std::string folder = game.native();
-        ASSERT_EQ(RunCommand("cd '" + folder + "' && HOME='" + folder + "' '" VKXX_PROGRAM_PATH "' --replay replay.txt 2>&1",
-                             &output),
-                  0)
-            << output;
-    }
-    std::string Dump(const char16_t* name)
-    {
-        const std::vector<uint8_t> bytes = Bytes(name);
-        return std::string(bytes.begin(), bytes.end());
-    }
-    std::string output;
 };
 
 } // namespace

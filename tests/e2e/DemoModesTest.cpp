@@ -3,73 +3,19 @@
 // map, and the museum reached from the title's special button.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "base/DIB.h"
-#include "core/Environment.h"
-#include "platform/Text.h"
-#include "support/FakeWindowSystem.h"
-#include "support/TestSupport.h"
-#include "tools/lib/StartupSettingsWriter.h"
-#include "DemoGame.h"
+#include "DemoReplay.h"
 
 namespace {
 
-class DemoModes : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CopyDemoGame(game);
-        // A class name of its own (the test's name and process), so that runs
-        // in parallel are never one instance.
-        CEnvironment s;
-        s.instanceName = UniqueInstanceName();
-        s.title = u"ひだまりの約束";
-        s.givenName = u"春香";
-        s.familyName = u"桜井";
-        game.Write(u"vkxx.ini", EncodeStartupSettings(s));
-    }
-    void Run(const std::string& replay)
-    {
-        game.Write(u"replay.txt", replay);
-        std::string out;
-        ASSERT_EQ(RunCommand("cd '" + game.native() + "' && '" VKXX_PROGRAM_PATH "' --replay replay.txt 2>&1", &out), 0)
-            << out;
-    }
-    UDIB Capture(const char16_t* name)
-    {
-        UDIB image;
-        EXPECT_TRUE(image.LoadFile(game / name)) << Utf8FromWide(name);
-        return image;
-    }
-    std::string Dump(const char16_t* name)
-    {
-        const std::vector<uint8_t> bytes = ReadBytes(game / name);
-        return std::string(bytes.begin(), bytes.end());
-    }
-    TempDir game;
-};
-
-// A pointer move a frame before each click, so that the mode has seen it.
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame - 10) + " move" + at + std::to_string(frame) + " click" + at;
-}
+// The shared replay fixture under a name of its own.
+class DemoModes : public ReplayRun {};
 
 // From the title through the demo's first branch (the walk home) to its
 // ending, which opens the town map by frame 2300.
-std::string ToTheMap()
-{
-    std::string r = Click(70, 400, 380);
-    for (int f = 420; f <= 1540; f += 160) r += std::to_string(f) + " click 300 300\n";
-    r += Click(1570, 400, 197);
-    for (int f = 1700; f <= 2180; f += 160) r += std::to_string(f) + " click 300 300\n";
-    return r;
-}
+std::string ToTheMap() { return Click(70, 400, 380) + Clicks(420, 1540) + Click(1570, 400, 197) + Clicks(1700, 2180); }
 
 // The map: the pointer on `place` (a point), a click that leads to its
 // scene, then the custom map and a click on the button at x.
@@ -88,7 +34,7 @@ TEST_F(DemoModes, TheMapFileAndTheCustomMapLeadToTheirScenes)
 {
     // 春香 stands at the school: the click there chooses her (one icon, chosen
     // at once); the custom map's left button goes to the park.
-    Run(MapAndCustomMap(220, 210, 270));
+    Play(MapAndCustomMap(220, 210, 270));
     const UDIB map = Capture(u"map.bmp"), place = Capture(u"place.bmp");
     // The map's frame across the top, the school lit under the pointer.
     EXPECT_LT(At(map, 400, 5).g + 100, At(map, 400, 100).g);
@@ -115,7 +61,7 @@ TEST_F(DemoModes, TheMapFromTheConfigurationAloneLeadsToTheChosenPlace)
     ASSERT_EQ(RunCommand("'" VKXX_TOOL_PATH "' cfg-join '" + game.native() + "/vkxx.cfg'" + fragments + " 2>&1", &out), 0)
         << out;
     // 湊 in the park is place 1; the custom map's right button goes to the station.
-    Run(MapAndCustomMap(580, 170, 530));
+    Play(MapAndCustomMap(580, 170, 530));
     EXPECT_LT(At(Capture(u"place.bmp"), 480, 130).b + 30, At(Capture(u"map.bmp"), 480, 130).b) << "the park lit";
     const std::string scene1 = Dump(u"scene1.txt"), scene2 = Dump(u"scene2.txt");
     EXPECT_NE(scene1.find("name bg03"), std::string::npos) << scene1;
@@ -139,7 +85,7 @@ bool Near(Colour a, Colour b, int tolerance = 12)
 
 TEST_F(DemoModes, TheMuseumPlaysATrackAndReplaysTheChosenRoute)
 {
-    Run(Click(70, 700, 560) + "200 capture museum.bmp\n" + Click(230, 300, 255) + "230 capture picked.bmp\n" +
+    Play(Click(70, 700, 560) + "200 capture museum.bmp\n" + Click(230, 300, 255) + "230 capture picked.bmp\n" +
         Click(300, 180, 344) + "330 capture music.bmp\n" + Click(370, 481, 92) + "450 capture scenes.bmp\n" +
         Click(480, 401, 230) + "480 capture routes.bmp\n570 move 401 320\n570 capture route2.bmp\n" +
         "580 click 401 320\n700 capture replay.bmp\n700 dump replay.txt\n710 click 300 500\n900 capture back.bmp\n"
@@ -185,7 +131,7 @@ TEST_F(DemoModes, TheMuseumPlaysATrackAndReplaysTheChosenRoute)
 // click past the last picture closes it too.
 TEST_F(DemoModes, TheCGViewerShowsAndStepsThroughTheGalleryPage)
 {
-    Run(Click(70, 700, 560) + Click(230, 300, 92) + "260 capture cgpage.bmp\n" + Click(300, 200, 230) +
+    Play(Click(70, 700, 560) + Click(230, 300, 92) + "260 capture cgpage.bmp\n" + Click(300, 200, 230) +
         "300 capture cg1.bmp\n" + Click(350, 200, 230) + "350 capture cg2.bmp\n" + Click(400, 710, 560) +
         "400 capture closed.bmp\n400 dump closed.txt\n" + Click(450, 200, 230) + Click(500, 200, 230) +
         Click(550, 200, 230) + "550 capture end.bmp\n550 dump end.txt\n551 quit\n");

@@ -16,6 +16,15 @@
 #include "tools/lib/StartupSettingsWriter.h"
 #include "DemoGame.h"
 
+// Clicks every 160 frames from `from` to `to` that advance the messages
+// (each lands in a message wait; the pointer moved off a button before).
+inline std::string Clicks(int from, int to)
+{
+    std::string r;
+    for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
+    return r;
+}
+
 // The start of every run: the title, start, the opening movie, then one click
 // every 160 frames (each lands in a message wait) up to `last`; without a
 // quick load on the way the choice is open from frame 1540.
@@ -32,9 +41,17 @@ inline std::string Prelude(int last = 1540)
                     "470 capture type1.bmp\n"
                     "490 capture type2.bmp\n"
                     "540 capture bustup.bmp\n";
-    for (int f = 420; f <= last; f += 160) r += std::to_string(f) + " click 300 300\n";
-    return r;
+    return r + Clicks(420, last);
 }
+
+// A pointer move ten frames before the input at (x, y) ("click", "rclick"
+// ...), so that the game has seen the pointer there.
+inline std::string Input(int frame, const char* what, int x, int y)
+{
+    const std::string p = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame - 10) + " move" + p + std::to_string(frame) + " " + what + p;
+}
+inline std::string Click(int frame, int x, int y) { return Input(frame, "click", x, y); }
 
 class ReplayRun : public ::testing::Test {
 protected:
@@ -52,10 +69,20 @@ protected:
         game.Write(u"vkxx.ini", EncodeStartupSettings(s));
     }
     // Runs a replay in the game folder; returns the exit status.
-    int Run(const std::string& replay, std::string* output = nullptr)
+    int Run(const std::string& replay, std::string* out = nullptr)
     {
         game.Write(u"replay.txt", replay);
-        return RunCommand("cd '" + game.native() + "' && '" VKXX_PROGRAM_PATH "' --replay replay.txt 2>&1", output);
+        return RunCommand("cd '" + game.native() + "' && " + environment + "'" VKXX_PROGRAM_PATH
+                          "' --replay replay.txt 2>&1",
+                          out);
+    }
+    // Plays the replay to its end (its output in `output`); a failed run shows it.
+    void Play(const std::string& replay) { ASSERT_EQ(Run(replay, &output), 0) << output; }
+    // The text of a dump the replay wrote.
+    std::string Dump(const std::u16string& name)
+    {
+        const std::vector<uint8_t> bytes = Bytes(name.c_str());
+        return std::string(bytes.begin(), bytes.end());
     }
     UDIB Capture(const char16_t* name)
     {
@@ -66,6 +93,9 @@ protected:
     std::vector<uint8_t> Bytes(const char16_t* name) { return ReadBytes(game / name); }
 
     TempDir game;
+    // Variable settings put before the program's command ("NAME='value' ").
+    std::string environment;
+    std::string output;
     std::vector<uint8_t> ini_;
 };
 

@@ -6,21 +6,7 @@
 namespace {
 
 // The shared replay fixture under a name of its own.
-class DemoScreens : public ReplayRun {
-protected:
-    // Plays the replay to its end; a failed run shows its output.
-    void Play(const std::string& replay)
-    {
-        std::string out;
-        ASSERT_EQ(Run(replay, &out), 0) << out;
-    }
-    // A dump the replay wrote.
-    std::string Dump(const std::u16string& name)
-    {
-        const std::vector<uint8_t> bytes = Bytes(name.c_str());
-        return std::string(bytes.begin(), bytes.end());
-    }
-};
+class DemoScreens : public ReplayRun {};
 
 uint32_t Rgb(const UDIB& image, int32_t x, int32_t y) { return image.HasPixels() ? *image.PixelAt(x, y) & 0xFFFFFF : 0; }
 
@@ -33,22 +19,6 @@ int Differing(const UDIB& a, const UDIB& b, int32_t left, int32_t top, int32_t r
         for (int32_t x = left; x < right; ++x)
             if (Rgb(a, x, y) != Rgb(b, x, y)) ++n;
     return n;
-}
-
-// A pointer move ten frames before the input at (x, y), so that the game has
-// seen the pointer there.
-std::string Input(int frame, const char* what, int x, int y)
-{
-    const std::string p = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame - 10) + " move" + p + std::to_string(frame) + " " + what + p;
-}
-
-// Clicks that advance the messages (the pointer moved off a button before).
-std::string Clicks(int from, int to)
-{
-    std::string r;
-    for (int f = from; f <= to; f += 160) r += std::to_string(f) + " click 300 300\n";
-    return r;
 }
 
 // The dress-up screen opened from the game menu at frame f (captured as
