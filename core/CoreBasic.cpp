@@ -461,7 +461,7 @@ void CVKXXCoreBasic::Update()
     } else if (waitDeadline != kNoWait) {
         if (DeadlinePassed(waitDeadline, now)) EndMessageWait();
     } else if (sp.autoEx && autoExRemaining && sp.gameState == 1) {
-        if (!flags.IsScreenOpen() && !(flags.word0 & ScreenStateFlags::kOverlay)) {
+        if (!flags.IsScreenOpen() && !flags.IsOverlay()) {
             // The wrapping difference is the time passed, across a wrap too;
             // a frame longer than what remains ends the countdown.
             const uint32_t elapsed = now - autoExLastTick;
@@ -495,7 +495,7 @@ void CVKXXCoreBasic::UpdateByState()
     UDIB& main = compositor.Main();
     UDIB& backup = compositor.Backup();
     ISystemScreen* screen = flags.IsScreenOpen() ? screens.Current() : nullptr;
-    const bool overlay = (flags.word0 & ScreenStateFlags::kOverlay) != 0;
+    const bool overlay = flags.IsOverlay();
 
     switch (sp.gameState) {
     case 0:

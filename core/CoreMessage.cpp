@@ -23,7 +23,6 @@ namespace {
 
 bool SkipOn() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kSkip) != 0; }
 bool AutoOn() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kAuto) != 0; }
-bool OverlayOn() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kOverlay) != 0; }
 
 void CopyImage(UDIB& target, const UDIB& source, const Rect* area = nullptr)
 {
@@ -183,7 +182,7 @@ void CVKXXCoreBasic::Redraw(UDIB& main, UDIB& backup)
 {
     const int32_t state = GetSystemParameter().gameState;
     GetScreenCompositor().DrawScene(backup);
-    const bool overlay = OverlayOn();
+    const bool overlay = GetScreenStateFlags().IsOverlay();
     if (overlay) CopyImage(main, backup);
     GetWindowManager().Draw(backup, 0, 0, 0);
     if (!overlay) {
@@ -206,7 +205,7 @@ bool CVKXXCoreBasic::RedrawRect(UDIB& main, UDIB& backup, const Rect& area)
     r.bottom = std::min({r.bottom, main.Height(), backup.Height()});
     if (r.left >= r.right || r.top >= r.bottom) return true;
 
-    const bool overlay = OverlayOn();
+    const bool overlay = GetScreenStateFlags().IsOverlay();
     GetScreenCompositor().DrawScene(backup, &r);
     main.SetClipRect(r.left, r.top, r.right, r.bottom);
     backup.SetClipRect(r.left, r.top, r.right, r.bottom);
@@ -261,7 +260,7 @@ void CVKXXCoreBasic::FadeEnd()
     CopyImage(compositor.Main(), compositor.Second());
     Draw(nullptr);
     compositor.DrawScene(compositor.Backup());
-    if (!OverlayOn()) GetWindowManager().Draw(compositor.Backup(), 0, 0, 0);
+    if (!GetScreenStateFlags().IsOverlay()) GetWindowManager().Draw(compositor.Backup(), 0, 0, 0);
     SendThumbnailToMonitor();
     fadeStart = 0;
     fadeLength = 0.0;

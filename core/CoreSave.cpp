@@ -275,7 +275,7 @@ void CVKXXCoreBasic::CaptureThumbnail(bool withWindows)
         const DrawFlags before = layers.Flags();
         layers.SetFlags(before | kDrawOffscreen);
         compositor.DrawScene(picture);
-        if (withWindows && (GetScreenStateFlags().word0 & ScreenStateFlags::kOverlay) == 0) {
+        if (withWindows && !GetScreenStateFlags().IsOverlay()) {
             GetWindowManager().Draw(picture, 0, 0, layers.Flags());
             GetWindowManager().DrawButtons(picture, 0, 0, layers.Flags());
             if (sp.gameState == 3) choiceWindow.DrawItems(picture);

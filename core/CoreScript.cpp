@@ -28,7 +28,6 @@
 namespace {
 
 bool SkipOn() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kSkip) != 0; }
-bool OverlayOn() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kOverlay) != 0; }
 
 int32_t Read32(const uint8_t* p)
 {
@@ -364,7 +363,7 @@ void CVKXXCoreBasic::UpdateScreen(int32_t type, int32_t tenths)
     const double ms = double(tenths) * 100.0;
     if (SkipOn()) type = 0;
     compositor.DrawScene(compositor.Second());
-    if (!OverlayOn()) {
+    if (!GetScreenStateFlags().IsOverlay()) {
         GetWindowManager().Draw(compositor.Second(), 0, 0, 0);
         GetWindowManager().DrawButtons(compositor.Second(), 0, 0, 0);
     }

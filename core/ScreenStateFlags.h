@@ -15,6 +15,7 @@ struct ScreenStateFlags {
     uint32_t word0 = 0;
     uint32_t word1 = 0;
 
+    bool IsOverlay() const { return (word0 & kOverlay) != 0; }
     int32_t OpenScreenId() const { return int32_t(word0 & kScreenIdBits); }
     bool IsScreenOpen() const { return (word0 & 0xFFu) > 15; }
     void SetScreenId(int32_t id) { word0 |= uint32_t(id) & kScreenIdBits; }

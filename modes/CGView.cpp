@@ -30,7 +30,6 @@ int32_t LeadingNumber(std::u16string_view text)
     return negative ? -value : value;
 }
 
-bool OverlayDrawn() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kOverlay) != 0; }
 
 } // namespace
 
@@ -153,7 +152,7 @@ void CCGViewWindow::Input(UDIB& target)
     sp.ResetDirtyRect();
     uint8_t changed = 0;
     GetObjectManager().Update(changed);
-    if (IsVisible() && !OverlayDrawn()) {
+    if (IsVisible() && !GetScreenStateFlags().IsOverlay()) {
         const Point c{sp.cursorX - drawX_, sp.cursorY - drawY_};
         int32_t s = kNext;
         bool onButton = false;
@@ -216,7 +215,7 @@ void CCGViewWindow::DrawNumber(UDIB& target, int32_t value, Point first, Point s
 
 void CCGViewWindow::Draw(UDIB& target, int32_t, int32_t, DrawFlags)
 {
-    if (!IsVisible() || OverlayDrawn() || command != kRedraw) return;
+    if (!IsVisible() || GetScreenStateFlags().IsOverlay() || command != kRedraw) return;
     GetScreenCompositor().DrawScene(target);
     DrawPanel(target);
 }
@@ -232,7 +231,7 @@ void CCGViewWindow::DrawPanel(UDIB& target)
 int32_t CCGViewWindow::ShowCGCommand()
 {
     ScreenStateFlags& flags = GetScreenStateFlags();
-    if (flags.word0 & ScreenStateFlags::kOverlay) {
+    if (flags.IsOverlay()) {
         flags.word0 &= ~ScreenStateFlags::kOverlay;
         command = kRedraw;
         return 0;

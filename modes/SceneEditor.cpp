@@ -22,7 +22,6 @@ constexpr char16_t kLayoutSection[] = u"museum phase - bu";
 constexpr const char* kNoticeNames[BustupSceneEditor::kNotices] = {"bg", "bu", "msgwnd", "freemsg", "data"};
 constexpr const char* kTabNodes[BustupSceneEditor::kTabs] = {"bg_select", "setting_bu", "edit_message", "data_store"};
 
-bool HiddenMode() { return (GetScreenStateFlags().word0 & ScreenStateFlags::kOverlay) != 0; }
 
 // A clip of the dirty rectangle inside the image (an empty rectangle starts
 // at the origin).
@@ -288,7 +287,7 @@ void BustupSceneEditor::Update(UDIB& target)
     uint8_t sceneChanged = 0;
     GetObjectManager().Update(sceneChanged);
 
-    if (HiddenMode()) {
+    if (GetScreenStateFlags().IsOverlay()) {
         if (sceneChanged) {
             const Rect area = DirtyClip(sp, target);
             compositor.DrawScene(target, &area);
@@ -428,7 +427,7 @@ void BustupSceneEditor::CloseInputMethod()
 
 bool BustupSceneEditor::Click()
 {
-    if (HiddenMode()) {
+    if (GetScreenStateFlags().IsOverlay()) {
         GetScreenStateFlags().word0 &= ~ScreenStateFlags::kOverlay;
         hoverId = kRefresh;
         return true;
@@ -450,7 +449,7 @@ bool BustupSceneEditor::Click()
 
 void BustupSceneEditor::Wheel(float delta)
 {
-    if (HiddenMode()) return;
+    if (GetScreenStateFlags().IsOverlay()) return;
     if (currentTab == 0) {
         if (delta != 0.0f) {
             GridScrollBar& bar = backgroundTab.scrollBar;
